@@ -1,0 +1,98 @@
+#include "media/catalogue.h"
+
+#include <string>
+
+#include "game/records.h"
+#include "media/assets.h"
+
+namespace media {
+
+using namespace platform;
+
+Font createFont(const char* face, int32_t height, int32_t flags) {
+  const std::string name = face;  // the system font maker gets its own copy
+  return CreateFontA(height, (flags & 1) ? 700 : 0, (flags & 2) ? 1 : 0,
+                     (flags & 4) ? 1 : 0, (flags & 8) ? 1 : 0, name.c_str());
+}
+
+void makeFonts() {
+  game::g.bigFont = createFont("Verdana", 48, 0);
+  game::g.smallFont = createFont("Verdana", 24, 0);
+}
+
+namespace {
+
+void picture(SpriteId sprite, const uint8_t* bytes, size_t size, int32_t mode = ModePlain) {
+  spriteFromBitmap(sprite, bytes, size, mode);
+}
+
+}  // namespace
+
+void makeSprites() {
+  using namespace embedded;
+  picture(SpriteSantaWalk0, santaWalk0Bmp, santaWalk0BmpSize);
+  picture(SpriteSantaWalk1, santaWalk1Bmp, santaWalk1BmpSize);
+  picture(SpriteSantaWalk2, santaWalk2Bmp, santaWalk2BmpSize);
+  for (SpriteId walk : {SpriteSantaWalk0, SpriteSantaWalk1, SpriteSantaWalk2})
+    setColorKey(walk, 32, 156, 0);
+  picture(SpriteLog, logBmp, logBmpSize);
+  setColorKey(SpriteLog, 0, 24, 64);
+  picture(SpriteSnowman, snowmanBmp, snowmanBmpSize);
+  setColorKey(SpriteSnowman, 0, 0, 0);
+  picture(SpriteSignPost, signPostBmp, signPostBmpSize);
+  setColorKey(SpriteSignPost, 239, 239, 255);
+  picture(SpriteInsect, insectBmp, insectBmpSize);
+  setColorKey(SpriteInsect, 0, 0, 0);
+  picture(SpritePresent, presentBmp, presentBmpSize);
+  setColorKey(SpritePresent, 0, 0, 0);
+  picture(SpriteSnowStrip, snowStripBmp, snowStripBmpSize);
+  setColorKey(SpriteSnowStrip, 255, 0, 0);
+  picture(SpriteNightSky, nightSkyBmp, nightSkyBmpSize);
+  picture(SpriteMountains, mountainsBmp, mountainsBmpSize);
+  setColorKey(SpriteMountains, 255, 0, 0);
+  picture(SpriteMountainsMirrored, mountainsMirroredBmp, mountainsMirroredBmpSize);
+  setColorKey(SpriteMountainsMirrored, 255, 0, 0);
+  picture(SpriteTitlePicture, titlePictureBmp, titlePictureBmpSize);
+  picture(SpriteBigSanta, bigSantaBmp, bigSantaBmpSize, ModeScalableSource);
+  setColorKey(SpriteBigSanta, 33, 158, 0);
+  newScalableSprite(SpriteBigSantaScalable, SpriteBigSanta);
+  newSprite(SpriteFadeTile, 256, 256, ModeScalableSource);
+  // Near-black, not black: black is the tile's key and would not show.
+  beginDrawing(spriteTarget(SpriteFadeTile));
+  fillBox(0, 0, 256, 256, rgb(5, 5, 5));
+  endDrawing();
+  newScalableSprite(SpriteFadeTileScalable, SpriteFadeTile);
+  newSprite(SpriteCursorBox, 5, 40, ModePlain);
+  setColorKey(SpriteCursorBox, 0, 0, 0);
+}
+
+void makeSounds() {
+  using namespace embedded;
+  soundFromWave(SoundJump, soundJumpWav, soundJumpWavSize);
+  setSoundFrequency(SoundJump, 12000);
+  soundFromWave(SoundPresent, soundPresentWav, soundPresentWavSize);
+  soundFromWave(SoundLost, soundLostWav, soundLostWavSize);
+}
+
+void startSoundtrack() {
+  using game::g;
+  g.soundtrackBuffer = allocBuffer(SoundtrackBank, SoundtrackBufferSize);
+  g.soundtrackLength = g.soundtrackBuffer == nullptr
+                           ? 0
+                           : unpackBlob(embedded::packedSoundtrack, embedded::packedSoundtrackSize,
+                                        g.soundtrackBuffer, SoundtrackBufferSize);
+  if (g.soundtrackLength == 0) return;
+  if (loadModule(g.soundtrackBuffer, g.soundtrackLength) != 0) {
+    playModule();
+    setModuleVolume(g.musicVolume);
+  }
+}
+
+void releaseAudio() {
+  freeSound(SoundJump);
+  freeSound(SoundPresent);
+  freeSound(SoundLost);
+  stopModule();
+}
+
+}  // namespace media

@@ -1,0 +1,231 @@
+// The contract between the game and the machine.
+//
+// Everything the game draws, hears, reads from the player or asks of the
+// system goes through the operations declared here. Only platform/ knows
+// SDL, SDL_ttf and libxmp; the game's own folders include this header alone.
+//
+// Shared rules:
+// - Every call runs on the game thread. Nothing here takes a lock that the
+//   game could see; the audio device's lock stays inside platform/.
+// - Failures return 0 (or nothing) and never throw. An operation on a sprite,
+//   sound or font number that holds nothing does nothing.
+// - Coordinates are signed pixels of the 640 x 400 screen, origin top-left,
+//   y downwards. Colours are 8-bit components.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+using SpriteId = int32_t;
+using Font = int32_t;        // 0: no font
+using DrawTarget = int32_t;  // 0: no target
+using Color = uint32_t;      // r + 256 g + 65536 b, as rgb() makes it
+
+inline constexpr int32_t ScreenWidth = 640;
+inline constexpr int32_t ScreenHeight = 400;
+inline constexpr DrawTarget NoTarget = 0;
+
+// ---------------------------------------------------------------- services
+
+// Starts the platform's own services (text defaults, buffers, the random
+// generator seeded from the system clock, the window class). Call once, first.
+void startPlatform();
+// Releases every service still held: sprites, fonts, sounds, music, windows.
+void stopPlatform();
+
+// Each is non-zero when its service is ready, 0 when not.
+int32_t initSprites();    // the screen and sprite service; a real display
+int32_t initKeyboard();   // keyboard snapshots for pollKeyboard
+int32_t initMouse();      // the cursor; never hidden or captured
+int32_t initSprites3D();  // the 3D pass; needs initSprites first
+int32_t initSound();      // the audio device for sounds and music
+
+inline constexpr int32_t MessageIconError = 16;
+// A modal message box with an OK button; returns when closed. Where no box
+// can be shown (no display), the caption and text go to standard error.
+void showMessage(const char* caption, const char* text, int32_t flags);
+
+// Size of the primary desktop in pixels; 0 when it cannot be told.
+int32_t desktopWidth();
+int32_t desktopHeight();
+
+// ---------------------------------------------------------------- window
+
+inline constexpr int32_t WindowCaption = 0x00C00000;  // title bar
+inline constexpr int32_t WindowSysMenu = 0x00080000;  // close box and menu
+inline constexpr int32_t WindowCloseEvent = 16;
+
+// Opens top-level window `number` (only 0) with its OUTER top-left corner at
+// (x, y) and a client area of exactly width x height, shown at once, not
+// resizable, with the snowman icon. Returns a non-zero handle, or 0.
+int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width,
+                       int32_t height, int32_t flags, const char* caption);
+// Makes the width x height back buffer shown at the client area's corner;
+// it starts black and marks the screen active. Non-zero on success.
+int32_t openGameScreen(int32_t window, int32_t x, int32_t y, int32_t width,
+                       int32_t height, int32_t autoStretch,
+                       int32_t rightOffset, int32_t bottomOffset);
+// presentFrame keeps more than 1/(fps + 1) s between the ends of its waits.
+int32_t setFrameCap(int32_t fps);
+// Shows the back buffer (which keeps its contents), ends any text block still
+// open on it, then waits for the frame cap. Handles no window message.
+void presentFrame();
+// Non-zero from a successful openGameScreen on; losing focus changes nothing.
+int32_t screenActive();
+// Takes at most one waiting window message; 0 when none was waiting,
+// WindowCloseEvent for a close request (the window stays open).
+int32_t pollWindowEvent();
+// Sleeps at least that many milliseconds.
+void sleepMs(int32_t milliseconds);
+// Destroys window `number` and what was held for it.
+void closeWindow(int32_t number);
+
+// ---------------------------------------------------------------- input
+
+inline constexpr int32_t KeyEscape = 1;  // keyboard scan code numbering
+inline constexpr int32_t VkLButton = 1;
+
+// Snapshot of all 256 keys, taken only while the window has the keyboard
+// focus; otherwise the previous snapshot stays. Non-zero when fresh.
+int32_t pollKeyboard();
+// 1 exactly once per press: on the first call that finds the key up in the
+// snapshot after a call that found it down; 0 otherwise.
+int32_t keyReleased(int32_t key);
+// Cursor position on the desktop minus the window's OUTER top-left corner
+// (frame and title bar included); unclamped, read fresh at every call.
+int32_t cursorX();
+int32_t cursorY();
+// The Win32 call for VkLButton, as a signed 16-bit value: bit 15 when the
+// button is down now, bit 0 when it was pressed since the previous call.
+int16_t GetAsyncKeyState(int32_t virtualKey);
+
+// ---------------------------------------------------------------- sprites
+
+inline constexpr int32_t ModePlain = 0;
+inline constexpr int32_t ModeScalableSource = 4;
+
+// Makes a sprite from a BMP image of `size` bytes (8, 24 or 32 bits per pixel,
+// uncompressed, bottom-up), in the screen's pixel format, key black. Reads
+// nothing beyond `size`; a damaged image gives 0. Replaces the number's sprite.
+int32_t spriteFromBitmap(SpriteId sprite, const uint8_t* image, size_t size,
+                         int32_t mode);
+// A width x height sprite, every pixel black, key black. Non-zero on success.
+int32_t newSprite(SpriteId sprite, int32_t width, int32_t height, int32_t mode);
+// The key for every later display of the sprite; a negative number sets the
+// key that sprites made afterwards start with.
+void setColorKey(SpriteId sprite, int32_t r, int32_t g, int32_t b);
+// Width and height of a sprite; 0 when the number holds none.
+int32_t spriteWidth(SpriteId sprite);
+int32_t spriteHeight(SpriteId sprite);
+
+// r + 256 g + 65536 b.
+Color rgb(int32_t r, int32_t g, int32_t b);
+// Fills the whole back buffer.
+void clearFrame(int32_t r, int32_t g, int32_t b);
+// Copies the sprite to (x, y), every pixel, clipped to the screen.
+void blit(SpriteId sprite, int32_t x, int32_t y);
+// Copies the sprite to (x, y) leaving out pixels of its colour key.
+void blitKeyed(SpriteId sprite, int32_t x, int32_t y);
+// 1 when the two sprites' rectangles share a pixel (touching edges do not).
+int32_t spritesOverlap(SpriteId a, int32_t xa, int32_t ya, SpriteId b,
+                       int32_t xb, int32_t yb);
+
+// ---------------------------------------------------------------- drawing blocks
+
+// A target that draws into the sprite's pixels; NoTarget when the number holds
+// none or while a sprite's target is held by an open block.
+DrawTarget spriteTarget(SpriteId sprite);
+// A target that draws into the back buffer; NoTarget before the screen opens
+// or while the back buffer's own target is held by a block not yet ended.
+DrawTarget screenTarget();
+// Ends any open block, then opens one on the target: non-zero when it opened.
+// A block starts with black as its colour and font none.
+int32_t beginDrawing(DrawTarget target);
+// Ends the open block, if any, and gives its target back.
+void endDrawing();
+// Fills x..x+width-1, y..y+height-1 of the open block's target.
+void fillBox(int32_t x, int32_t y, int32_t width, int32_t height, Color color);
+
+// ---------------------------------------------------------------- text
+
+// The system's font maker: a font whose character cell is `height` pixels,
+// 700 weight for bold; the face is matched to the nearest one we carry.
+// Returns a non-zero handle, or 0.
+Font CreateFontA(int32_t height, int32_t weight, int32_t italic,
+                 int32_t underline, int32_t strikeOut, const char* face);
+inline constexpr int32_t DrawTransparent = 1;
+// Each does nothing without an open block.
+void setDrawingMode(int32_t flags);
+void setDrawingFont(Font font);
+void setPenColor(int32_t r, int32_t g, int32_t b);
+// The next drawText puts the top-left of its first character cell here.
+void setTextPosition(int32_t x, int32_t y);
+// Draws one line in the block's font and colour; the position moves right.
+void drawText(const std::string& text);
+// Width in pixels that drawText would take in the block's font; 0 with no
+// open block or an empty text.
+int32_t textWidth(const std::string& text);
+// The number's decimal text: no leading zeros, "-" before a negative one.
+std::string decimalText(int32_t value);
+
+// ---------------------------------------------------------------- 3D pass
+
+// Opens a 3D pass on the back buffer: 1 when it began, 0 otherwise (also
+// while one is open already). Draws outside an open pass show nothing.
+int32_t begin3D();
+// Closes the pass, if one is open.
+void end3D();
+// A scalable sprite that shares the pixels and key of a mode-4 source;
+// shown at (w + 1) x (h + 1) until scaled. 1 on success, 0 otherwise.
+int32_t newScalableSprite(SpriteId scalable, SpriteId source);
+// Sets the quad to the rectangle (0, 0)-(width, height), dropping any turn.
+void scaleSprite3D(SpriteId scalable, int32_t width, int32_t height);
+// Turns the quad to an absolute angle (units of 0.0175 rad) about its centre:
+// mode 1 halves the current bottom-right corner, mode 0 the unscaled size.
+void rotateSprite3D(SpriteId scalable, int32_t angle, int32_t mode);
+// Draws the quad shifted by (x, y), nearest texel, key texels left out, every
+// other texel blended by (opacity & 255) / 255; clipped to the screen.
+void blitBlended(SpriteId scalable, int32_t x, int32_t y, int32_t opacity);
+
+// ---------------------------------------------------------------- random
+
+// Uniform over 0..n inclusive (n + 1 values); 0 for n <= 0.
+int32_t randomBelow(int32_t n);
+
+// ---------------------------------------------------------------- sounds
+
+// Makes a sound from a RIFF WAVE image of `size` bytes: "fmt " at 12, the
+// chunk right after it taken as the samples. 8- or 16-bit PCM mono.
+// Non-zero on success; reads nothing beyond `size`.
+int32_t soundFromWave(int32_t sound, const uint8_t* image, size_t size);
+// Every later play of the sound runs at this many samples per second.
+void setSoundFrequency(int32_t sound, int32_t samplesPerSecond);
+// Plays the sound once from its start; a play still running is cut off.
+void playSound(int32_t sound);
+// Stops and releases the sound.
+void freeSound(int32_t sound);
+
+// ---------------------------------------------------------------- soundtrack
+
+// A zero-filled buffer held under `bank` until the end or the next call for
+// the bank; nullptr when size <= 0 or memory is short.
+uint8_t* allocBuffer(int32_t bank, int32_t size);
+// Unpacks a JCALG1 blob ("JC" header) of `blobSize` bytes into `destination`
+// of `destinationSize` bytes: the unpacked length, or 0 when the blob is
+// damaged, would not fit, or fails its checksum. Never writes past the end.
+int32_t unpackBlob(const uint8_t* blob, size_t blobSize, uint8_t* destination,
+                   size_t destinationSize);
+// Loads a module of `length` bytes and starts the music output, stopped, at
+// full level: 1 when accepted, 0 otherwise. The buffer must stay alive.
+int32_t loadModule(const uint8_t* module, int32_t length);
+// From stopped: starts at order 0, row 0; while playing: nothing.
+void playModule();
+// Level 0..100; the player's step becomes level * 64 / 100.
+void setModuleVolume(int32_t level);
+// Silences the music; the next playModule starts from the beginning.
+void stopModule();
+
+}  // namespace platform

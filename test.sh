@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test of the game:
+#   1. the build with warnings as errors and every ctest test (unit, audio,
+#      window and end-to-end tests under Xvfb);
+#   2. the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. the audio tests under ThreadSanitizer;
+#   4. the fuzz targets, for a bounded time each;
+#   5. the Debian package, installed and played end to end.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/setup.sh
+
+# No sound card here or in CI: SDL's own drivers stand in for one.
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+fuzz_seconds="${FUZZ_SECONDS:-20}"
+stage() { printf '\n==== %s\n' "$*"; }
+
+stage "build and test"
+cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYULE_WERROR=ON >/dev/null
+cmake --build build/ci
+ctest --test-dir build/ci --output-on-failure -j 2
+
+stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYULE_WERROR=ON -DYULE_BENCH=OFF \
+  -DYULE_SANITIZE=address,undefined >/dev/null
+cmake --build build/asan --target unit_tests
+ctest --test-dir build/asan --output-on-failure -j 2 -L unit
+
+if [ -d tests/audio ] && ls tests/audio/*.cpp >/dev/null 2>&1; then
+  stage "audio tests under ThreadSanitizer"
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYULE_WERROR=ON -DYULE_BENCH=OFF \
+    -DYULE_SANITIZE=thread >/dev/null
+  cmake --build build/tsan --target audio_tests
+  ctest --test-dir build/tsan --output-on-failure -L audio
+fi
+
+if [ -f tests/fuzz/CMakeLists.txt ]; then
+  stage "fuzz targets, ${fuzz_seconds} s each"
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DYULE_FUZZ=ON -DYULE_BENCH=OFF >/dev/null
+  cmake --build build/fuzz --target fuzz_targets
+  for target in build/fuzz/tests/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    echo "-- $(basename "$target")"
+    "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 2>&1 | tail -n 2
+  done
+fi
+
+if [ -x tests/e2e/package.sh ]; then
+  stage "Debian package, installed and played end to end"
+  tests/e2e/package.sh build/ci
+fi
+
+stage "all stages passed"
