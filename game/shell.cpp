@@ -65,8 +65,10 @@ void runFrame(GameState state) {
 
 }  // namespace
 
-void testStartClick() {
-  g.leftButton = GetAsyncKeyState(VkLButton);
+void testStartClick() { applyStartClick(GetAsyncKeyState(VkLButton)); }
+
+void applyStartClick(int16_t leftButton) {
+  g.leftButton = leftButton;
   if (g.leftButton == FreshPress && inStartArea(g.mouseX, g.mouseY)) {
     g.records.gameState = StartFade;
     g.musicVolume = StartMusicVolume;

@@ -21,5 +21,7 @@ inline bool inStartArea(int32_t mouseX, int32_t mouseY) { return mouseX < 250 &&
 // The start-click test of a Title pass: reads the left button into
 // g.leftButton and starts the fade on a fresh press in the start area.
 void testStartClick();
+// The same with the button's value given.
+void applyStartClick(int16_t leftButton);
 
 }  // namespace game
