@@ -8,3 +8,7 @@ void scaleSprite3D(SpriteId, int32_t, int32_t) {}
 void rotateSprite3D(SpriteId, int32_t, int32_t) {}
 void blitBlended(SpriteId, int32_t, int32_t, int32_t) {}
 }  // namespace platform
+#include "platform/sprites.h"
+namespace platform::detail {
+void resetPass() {}
+}  // namespace platform::detail

@@ -9,3 +9,7 @@ void setTextPosition(int32_t, int32_t) {}
 void drawText(const std::string&) {}
 int32_t textWidth(const std::string&) { return 0; }
 }  // namespace platform
+#include "platform/sprites.h"
+namespace platform::detail {
+void resetText() {}
+}  // namespace platform::detail
