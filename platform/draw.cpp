@@ -244,6 +244,4 @@ int32_t randomBelow(int32_t n) {
   return pick(generator);
 }
 
-std::string decimalText(int32_t value) { return std::to_string(value); }
-
 }  // namespace platform
