@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 // The 640 x 400 back buffer, 0x00RRGGBB, row-major, stride 640. Starts black.
@@ -22,5 +24,9 @@ void seedRandom(uint32_t seed);
 // Releases every sprite, scalable sprite and font, closes any open drawing
 // block and 3D pass, and gives new sprites a black key again.
 void resetSprites();
+
+// The quad of a scalable sprite, corners top-left, top-right, bottom-right,
+// bottom-left, relative to its drawing origin; false when the number holds none.
+bool quadCorners(SpriteId scalable, float (&x)[4], float (&y)[4]);
 
 }  // namespace platform
