@@ -9,13 +9,7 @@
 #include "game/records.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
-
-#if __has_include("platform/screen.h")
 #include "platform/screen.h"
-#define YULE_HAS_SCREEN 1
-#else
-#define YULE_HAS_SCREEN 0
-#endif
 
 namespace yule_test {
 
@@ -27,27 +21,19 @@ class GameFixture : public ::testing::Test {
     game::g = game::Globals{};
     game::setFirstStartupValues();
     game::setRemainingStartupValues();
-#if YULE_HAS_SCREEN
     platform::resetSprites();
     platform::setScreenActive(true);
-#endif
     media::makeFonts();
     media::makeSprites();
     seed(TestSeed);
   }
 
   void TearDown() override {
-#if YULE_HAS_SCREEN
     platform::resetSprites();
     platform::setScreenActive(false);
-#endif
   }
 
-  static void seed([[maybe_unused]] uint32_t value) {
-#if YULE_HAS_SCREEN
-    platform::seedRandom(value);
-#endif
-  }
+  static void seed(uint32_t value) { platform::seedRandom(value); }
 
   static game::GameRecords& records() { return game::g.records; }
   static game::SceneSlot& row(int32_t number) { return game::g.records.sceneTable[number]; }

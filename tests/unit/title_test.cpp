@@ -18,8 +18,10 @@ class TitleTest : public GameFixture {
     int32_t tilt;
   };
 
-  // The values the drawing steps of each frame see.
+  // The values the drawing steps of each frame see. The motion needs no
+  // picture, so long runs leave the screen off.
   static std::vector<Drawn> runTitleFrames(int32_t count) {
+    platform::setScreenActive(false);
     std::vector<Drawn> drawn;
     for (int32_t i = 0; i < count; ++i) {
       screens::titleFrame();
