@@ -13,11 +13,8 @@
 #include "platform/host_keys.h"
 #include "platform/host_pointer.h"
 #include "platform/platform.h"
-
-#if __has_include("platform/screen.h")
 #include "platform/screen.h"
-#define YULE_HAVE_SCREEN 1
-#endif
+
 #if __has_include("platform/audio_device.h")
 #include "platform/audio_device.h"
 #define YULE_HAVE_AUDIO_DEVICE 1
@@ -29,18 +26,6 @@ extern const size_t snowmanIconBmpSize;
 }  // namespace embedded
 
 namespace platform {
-
-#ifndef YULE_HAVE_SCREEN
-// Until the software screen exists: a black back buffer of the right size.
-namespace {
-uint32_t fallbackPixels[ScreenWidth * ScreenHeight];
-}
-uint32_t* framePixels() { return fallbackPixels; }
-void setScreenActive(bool) {}
-void releaseScreenTarget() {}
-void seedRandom(uint32_t) {}
-void resetSprites() {}
-#endif
 
 #ifndef YULE_HAVE_AUDIO_DEVICE
 // Until the mixer exists: an audio device that plays silence.
@@ -78,7 +63,7 @@ namespace {
 using host::KeySnapshot;
 using host::Point;
 
-// The icon's background colour, left out when the icon is shown.
+// The icon's see-through background.
 constexpr Uint8 IconKeyRed = 255, IconKeyGreen = 0, IconKeyBlue = 255;
 
 struct SdlClock {
@@ -333,7 +318,8 @@ void presentFrame() {
   if (state.presentObserver != nullptr) state.presentObserver(end);
 }
 
-int32_t screenActive() { return state.screenOpen ? 1 : 0; }
+// The software screen keeps the flag, so that tests can draw with no window.
+int32_t screenActive() { return frameActive() ? 1 : 0; }
 
 int32_t pollWindowEvent() {
   if (!state.video) return 0;
