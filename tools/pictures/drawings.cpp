@@ -156,34 +156,32 @@ Image drawSnowStrip() {
   Image img(w, h, redKey);
   // The top edge: gentle drifts that flatten out towards the ends, where a
   // neighbouring copy meets this one (row 27 at the left, 26 at the right).
-  std::vector<int> edge(w);
-  for (int x = 0; x < w; ++x) {
-    const double wave = 19.5 + 3.6 * std::sin(2 * pi * x / 245.0 + 0.7) + 2.2 * std::sin(2 * pi * x / 97.0 + 2.1) +
-                        0.9 * std::sin(2 * pi * x / 37.0 + 0.3);
-    double e = wave;
+  auto surface = [w](double x) {
+    double e = 19.5 + 3.6 * std::sin(2 * pi * x / 245.0 + 0.7) + 2.2 * std::sin(2 * pi * x / 97.0 + 2.1) +
+               0.9 * std::sin(2 * pi * x / 37.0 + 0.3);
     e = 27 + (e - 27) * smoothstep(x / 70.0);
-    e = 26 + (e - 26) * smoothstep((w - 1 - x) / 70.0);
-    edge[size_t(x)] = std::clamp(int(std::lround(e)), 13, 28);
-  }
-  edge.front() = 27;
-  edge.back() = 26;
+    return 26 + (e - 26) * smoothstep((w - 1 - x) / 70.0);
+  };
   Random rnd(10);
   for (int x = 0; x < w; ++x) {
-    const int top = edge[size_t(x)];
-    const double slope = edge[size_t(std::min(x + 3, w - 1))] - edge[size_t(std::max(x - 3, 0))];
+    const int top = x == 0 ? 27 : x == w - 1 ? 26 : std::clamp(int(std::lround(surface(x))), 13, 28);
+    const double slope = surface(x + 1) - surface(x - 1);  // > 0: the surface falls to the right
+    const double drift = surface(x) + 6 + 2.5 * std::sin(x / 31.0 + 1) + 1.5 * std::sin(x / 13.0);
     for (int y = top; y < h; ++y) {
-      const double depth = (y - top) / double(h - top);
-      Rgb c = mix({250, 252, 255}, {206, 214, 230}, 0.35 * depth + 0.65 * (y - 13) / 20.0 * 0.5);
-      if (slope > 0) c = mix(c, {190, 200, 220}, std::min(0.5, slope / 8.0) * (1 - depth));  // drifts facing away
-      const double ripple = std::sin(x / 23.0 + y / 3.0) * std::sin(x / 57.0 - y / 5.0);
-      if (ripple > 0.55) c = mix(c, {214, 220, 234}, 0.5);
+      const double depth = y - surface(x);
+      Rgb c = mix({252, 253, 255}, {220, 228, 240}, smoothstep(depth / 12));
+      c = mix(c, {190, 202, 224}, std::clamp(slope * 0.9, 0.0, 0.6) * std::exp(-depth / 5));  // slopes facing away
+      c = mix(c, {204, 214, 232}, 0.5 * smoothstep(y - drift));                               // the drift behind
+      c = mix(c, {170, 184, 212}, 0.7 * smoothstep((y - 24) / 9.0));                          // depth at the foot
       img.set(x, y, c);
     }
     img.set(x, top, {255, 255, 255});
   }
-  for (int i = 0; i < 110; ++i) {  // glints
-    const int x = rnd.below(w), y = edge[size_t(x)] + 1 + rnd.below(h - edge[size_t(x)]);
-    img.set(x, y, {255, 255, 255});
+  for (int i = 0; i < 140; ++i) {  // glints
+    const int x = 1 + rnd.below(w - 2);
+    int top = 0;
+    while (img.at(x, top) == redKey) ++top;
+    img.set(x, top + 1 + rnd.below(h - top - 1), {255, 255, 255});
   }
   return img;
 }
