@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "game/records.h"
@@ -12,6 +14,36 @@
 #include "platform/screen.h"
 
 namespace yule_test {
+
+// The smallest box around the pixels of a region that differ from black by
+// more than `threshold` in some channel; empty when there are none.
+struct LitBox {
+  int32_t left = INT32_MAX;
+  int32_t top = INT32_MAX;
+  int32_t right = INT32_MIN;   // last lit column
+  int32_t bottom = INT32_MIN;  // last lit row
+  uint32_t brightest = 0;
+  bool empty() const { return right < left; }
+};
+
+inline uint32_t maxChannel(uint32_t pixel) {
+  return std::max({pixel >> 16 & 255u, pixel >> 8 & 255u, pixel & 255u});
+}
+
+inline LitBox litBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t threshold = 40) {
+  LitBox box;
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) {
+      const uint32_t pixel = platform::framePixel(x, y);
+      if (maxChannel(pixel) <= threshold) continue;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y);
+      if (maxChannel(pixel) > maxChannel(box.brightest)) box.brightest = pixel;
+    }
+  return box;
+}
 
 inline constexpr uint32_t TestSeed = 20261224;
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "game_fixture.h"
@@ -14,7 +16,37 @@ namespace {
 using namespace yule_test;
 using game::g;
 
-class GameOverTest : public GameFixture {};
+class GameOverTest : public GameFixture {
+ protected:
+  static int32_t widthInBigFont(const std::string& text) {
+    platform::beginDrawing(platform::screenTarget());
+    platform::setDrawingFont(g.bigFont);
+    const int32_t width = platform::textWidth(text);
+    platform::endDrawing();
+    return width;
+  }
+  // Below the snow nothing but the text is drawn.
+  static LitBox scoreArea(int32_t fromX = 0) { return litBox(fromX, 318, 640, 400); }
+};
+
+TEST_F(GameOverTest, ScoreLineShowsInWhiteAtTenThreeHundredThirtyFive) {
+  for (const int32_t score : {0, 1234567}) {
+    SetUp();
+    g.records.score = score;
+    play::gameplayFrame(0, 0);
+    const int32_t width = widthInBigFont("Score: " + platform::decimalText(score));
+    const LitBox box = scoreArea();
+    ASSERT_FALSE(box.empty()) << "score " << score;
+    EXPECT_GE(box.left, 10);
+    EXPECT_LE(box.left, 16);
+    EXPECT_GE(box.top, 335);
+    EXPECT_LE(box.top, 345);
+    EXPECT_LT(box.bottom, 335 + 48);
+    EXPECT_LT(box.right, 10 + width);
+    EXPECT_GE(box.right, 10 + width - 6) << "the whole line in one piece, score " << score;
+    EXPECT_EQ(box.brightest, 0xFFFFFFu);
+  }
+}
 
 TEST_F(GameOverTest, ScrollSpeedRisesEveryTwoThousandPoints) {
   const std::array<std::array<int32_t, 2>, 7> cases = {
@@ -46,6 +78,10 @@ TEST_F(GameOverTest, NoSantaLeftEndsTheGameEvenWithoutAnyLoss) {
   play::gameplayFrame(0, 0);
   EXPECT_EQ(g.records.gameState, game::GameOverFade);
   EXPECT_EQ(g.records.fadeLevel, 1);
+  const LitBox gameOver = scoreArea(300);
+  ASSERT_FALSE(gameOver.empty());
+  EXPECT_GE(gameOver.left, 320);
+  EXPECT_LE(gameOver.left, 326);
 }
 
 TEST_F(GameOverTest, FadeRunsTwoHundredFiftyOneFramesThenResetsTheGameRecords) {
@@ -66,6 +102,7 @@ TEST_F(GameOverTest, FadeRunsTwoHundredFiftyOneFramesThenResetsTheGameRecords) {
   g.logoMotion = logo;
   g.tickerLine = 5;
   g.tickerFrames = 120;
+  platform::setScreenActive(false);  // the records alone
   for (int32_t level = 1; level <= 250; ++level) {
     play::gameplayFrame(0, 0);
     ASSERT_EQ(g.records.fadeLevel, level);
@@ -85,6 +122,8 @@ TEST_F(GameOverTest, FadeRunsTwoHundredFiftyOneFramesThenResetsTheGameRecords) {
 struct GameTrace {
   std::vector<game::GameRecords> frames;
   int32_t lastSantaLostAt = 0;
+  LitBox gameOverText;         // right of the score, in the frame the last Santa is lost
+  uint32_t brightestAtEnd = 0;  // anywhere on the screen after the last fade frame
 };
 
 GameTrace playGameWithStillCursor() {
@@ -97,10 +136,15 @@ GameTrace playGameWithStillCursor() {
     ++frame;
     const game::GameState before = g.records.gameState;
     play::gameplayFrame(320, 100);
-    if (before == game::Playing && g.records.gameState == game::GameOverFade)
+    if (before == game::Playing && g.records.gameState == game::GameOverFade) {
       trace.lastSantaLostAt = frame;
+      trace.gameOverText = litBox(300, 318, 640, 400);
+    }
     trace.frames.push_back(g.records);
   }
+  for (int32_t y = 0; y < 400; ++y)
+    for (int32_t x = 0; x < 640; ++x)
+      trace.brightestAtEnd = std::max(trace.brightestAtEnd, maxChannel(platform::framePixel(x, y)));
   return trace;
 }
 
@@ -113,6 +157,12 @@ TEST_F(GameOverTest, StillCursorLosesEverySantaAndASecondGameRepeatsTheFirst) {
       << "251 fade frames, the one that lost the last Santa included";
   EXPECT_EQ(first.frames[first.lastSantaLostAt - 1].fadeLevel, 1);
   EXPECT_EQ(first.frames[first.frames.size() - 2].fadeLevel, 250);
+  ASSERT_FALSE(first.gameOverText.empty()) << "Game Over";
+  EXPECT_GE(first.gameOverText.left, 320);
+  EXPECT_LE(first.gameOverText.left, 326);
+  EXPECT_GE(first.gameOverText.top, 335);
+  EXPECT_LE(first.gameOverText.top, 345);
+  EXPECT_LE(first.brightestAtEnd, 10u) << "the overlay at 251 darkens everything, text included";
   EXPECT_EQ(g.records, game::startGameRecords());
   EXPECT_EQ(g.tickerLine, 5);
   EXPECT_EQ(g.tickerFrames, 120);
@@ -120,6 +170,7 @@ TEST_F(GameOverTest, StillCursorLosesEverySantaAndASecondGameRepeatsTheFirst) {
   const game::LogoMotion logo = g.logoMotion;
 
   seed(TestSeed);
+  platform::setScreenActive(false);  // the same game needs no second picture
   const GameTrace second = playGameWithStillCursor();
   EXPECT_EQ(second.lastSantaLostAt, first.lastSantaLostAt);
   ASSERT_EQ(second.frames.size(), first.frames.size());

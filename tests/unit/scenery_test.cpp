@@ -44,6 +44,7 @@ TEST_F(SceneryTest, FirstFrameOfAGameMovesEverythingByTheStartSpeed) {
 }
 
 TEST_F(SceneryTest, MountainStripsWrapOneAfterTheOther) {
+  platform::setScreenActive(false);  // positions only
   for (int32_t frame = 1; frame <= 645; ++frame) {
     parkObstacles();
     frameAway();

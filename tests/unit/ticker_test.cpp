@@ -10,17 +10,55 @@ namespace {
 using namespace yule_test;
 using game::g;
 
+constexpr int32_t RightEdge = 635;
+constexpr int32_t Top = 220;
+constexpr int32_t CellHeight = 24;
+
 class TickerTest : public GameFixture {
  protected:
-  // The line index on screen in the next ticker frame, or -1 for none; the
-  // state is advanced by that frame.
-  static int32_t lineShownByNextFrame() {
-    const int32_t line = g.tickerLine;
+  static int32_t widthInSmallFont(const std::string& text) {
+    platform::beginDrawing(platform::screenTarget());
+    platform::setDrawingFont(g.smallFont);
+    const int32_t width = platform::textWidth(text);
+    platform::endDrawing();
+    return width;
+  }
+
+  // Runs the next ticker frame over a black screen: what it lit in the
+  // ticker's band (the whole screen is checked line by line above).
+  static LitBox nextFrame() {
+    platform::clearFrame(0, 0, 0);
     screens::tickerFrame();
-    const bool shown = g.tickerFrames > 50 || g.tickerFrames == 0;
-    return shown ? line : -1;
+    return litBox(0, Top - 20, platform::ScreenWidth, Top + CellHeight + 20);
+  }
+
+  // Whether the lit pixels are the line's text, right-aligned at 635.
+  static bool showsLine(const LitBox& box, int32_t line) {
+    const int32_t left = RightEdge - widthInSmallFont(screens::tickerLines[line]);
+    return !box.empty() && box.left >= left && box.left <= left + 3 && box.right < RightEdge &&
+           box.top >= Top && box.bottom < Top + CellHeight;
   }
 };
+
+TEST_F(TickerTest, EveryLineEndsAt635AndStartsAt220InLightGrey) {
+  for (int32_t line = 0; line < 17; ++line) {
+    g.tickerLine = line;
+    g.tickerFrames = 50;
+    platform::clearFrame(0, 0, 0);
+    screens::tickerFrame();
+    const int32_t width = widthInSmallFont(screens::tickerLines[line]);
+    const LitBox box = litBox(0, 0, platform::ScreenWidth, platform::ScreenHeight);
+    ASSERT_FALSE(box.empty()) << "line " << line;
+    EXPECT_GE(box.left, RightEdge - width) << "line " << line;
+    EXPECT_LE(box.left, RightEdge - width + 3) << "line " << line;
+    EXPECT_LT(box.right, RightEdge) << "line " << line;
+    EXPECT_GE(box.right, RightEdge - 4) << "line " << line;
+    EXPECT_GE(box.top, Top) << "line " << line;
+    EXPECT_LE(box.top, Top + 6) << "line " << line;
+    EXPECT_LT(box.bottom, Top + CellHeight) << "line " << line;
+    EXPECT_EQ(box.brightest, 0xF4F4F4u) << "line " << line;
+  }
+}
 
 TEST_F(TickerTest, TextsAreTheGamesOwnInOrder) {
   EXPECT_STREQ(screens::tickerLines[0], "Instructions");
@@ -43,13 +81,14 @@ TEST_F(TickerTest, EachLineWaitsFiftyFramesThenShowsForAHundred) {
   };
   int32_t frame = 0;
   for (const Span& span : table) {
-    while (frame + 1 < span.firstFrame) {
-      lineShownByNextFrame();
+    for (; frame + 1 < span.firstFrame; ++frame) screens::tickerFrame();
+    while (frame + 1 <= span.lastFrame) {
       ++frame;
-    }
-    for (; frame + 1 <= span.lastFrame;) {
-      ++frame;
-      ASSERT_EQ(lineShownByNextFrame(), span.line) << "frame " << frame;
+      const LitBox box = nextFrame();
+      if (span.line < 0)
+        ASSERT_TRUE(box.empty()) << "frame " << frame;
+      else
+        ASSERT_TRUE(showsLine(box, span.line)) << "frame " << frame << " line " << span.line;
     }
   }
 }
@@ -66,14 +105,17 @@ TEST_F(TickerTest, CountsRestartAfterTheLastLineOfTheCycle) {
 TEST_F(TickerTest, ResumesWhereTheStartClickLeftIt) {
   g.tickerLine = 5;
   g.tickerFrames = 120;
-  for (int32_t count = 121; count <= 149; ++count) {
-    screens::tickerFrame();
-    ASSERT_EQ(g.tickerLine, 5);
-    ASSERT_EQ(g.tickerFrames, count);
+  for (int32_t count = 121; count <= 150; ++count) {
+    const LitBox box = nextFrame();
+    ASSERT_TRUE(showsLine(box, 5)) << "count " << count;
+    if (count < 150) {
+      ASSERT_EQ(g.tickerLine, 5);
+      ASSERT_EQ(g.tickerFrames, count);
+    }
   }
-  screens::tickerFrame();  // the 30th frame, count 150: still line 5 on screen
   EXPECT_EQ(g.tickerLine, 6);
   EXPECT_EQ(g.tickerFrames, 0);
+  EXPECT_TRUE(nextFrame().empty()) << "line 6 waits its own 50 frames";
 }
 
 }  // namespace

@@ -125,4 +125,46 @@ TEST_F(TitleTest, StartFadeStopsLoweringTheVolumeAtZero) {
   EXPECT_EQ(g.records.gameState, game::Playing);
 }
 
+TEST_F(TitleTest, FirstFrameChangesOnlyThePixelsAroundTheSmallSanta) {
+  platform::blit(media::SpriteTitlePicture, 0, 0);
+  const std::vector<uint32_t> picture(platform::framePixels(),
+                                      platform::framePixels() + 640 * 400);
+  screens::titleFrame();
+  // Size 35 turned about (56, 256): every corner stays within 25 pixels of it.
+  int32_t changed = 0;
+  for (int32_t y = 0; y < 400; ++y)
+    for (int32_t x = 0; x < 640; ++x) {
+      if (platform::framePixel(x, y) == picture[size_t(y) * 640 + size_t(x)]) continue;
+      ++changed;
+      ASSERT_TRUE(x >= 56 - 26 && x <= 56 + 26 && y >= 256 - 26 && y <= 256 + 26)
+          << "changed at " << x << "," << y;
+    }
+  EXPECT_GT(changed, 100);
+}
+
+TEST_F(TitleTest, FadeTilesCoverTheScreenOnceWithoutGaps) {
+  for (const int32_t level : {128, 255}) {
+    platform::clearFrame(255, 255, 255);
+    platform::begin3D();
+    screens::drawFadeOverlay(level);
+    platform::end3D();
+    const uint32_t first = platform::framePixel(0, 0);
+    int32_t differing = 0;
+    for (int32_t y = 0; y < 400; ++y)
+      for (int32_t x = 0; x < 640; ++x) differing += platform::framePixel(x, y) != first;
+    EXPECT_EQ(differing, 0) << "level " << level;
+    if (level == 255) EXPECT_EQ(first, 0x050505u);
+    else EXPECT_NEAR(double(first & 255), (5.0 * 128 + 255.0 * 127) / 255, 1.0);
+  }
+}
+
+TEST_F(TitleTest, StartFadeEndsOnAFlatNearBlackScreen) {
+  g.records.gameState = game::StartFade;
+  for (int32_t k = 1; k <= 51; ++k) screens::titleFrame();
+  ASSERT_EQ(g.records.gameState, game::Playing);
+  for (int32_t y = 0; y < 400; ++y)
+    for (int32_t x = 0; x < 640; ++x)
+      ASSERT_EQ(platform::framePixel(x, y), 0x050505u) << x << "," << y;
+}
+
 }  // namespace
