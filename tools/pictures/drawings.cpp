@@ -156,34 +156,32 @@ Image drawSnowStrip() {
   Image img(w, h, redKey);
   // The top edge: gentle drifts that flatten out towards the ends, where a
   // neighbouring copy meets this one (row 27 at the left, 26 at the right).
-  std::vector<int> edge(w);
-  for (int x = 0; x < w; ++x) {
-    const double wave = 19.5 + 3.6 * std::sin(2 * pi * x / 245.0 + 0.7) + 2.2 * std::sin(2 * pi * x / 97.0 + 2.1) +
-                        0.9 * std::sin(2 * pi * x / 37.0 + 0.3);
-    double e = wave;
+  auto surface = [w](double x) {
+    double e = 19.5 + 3.6 * std::sin(2 * pi * x / 245.0 + 0.7) + 2.2 * std::sin(2 * pi * x / 97.0 + 2.1) +
+               0.9 * std::sin(2 * pi * x / 37.0 + 0.3);
     e = 27 + (e - 27) * smoothstep(x / 70.0);
-    e = 26 + (e - 26) * smoothstep((w - 1 - x) / 70.0);
-    edge[size_t(x)] = std::clamp(int(std::lround(e)), 13, 28);
-  }
-  edge.front() = 27;
-  edge.back() = 26;
+    return 26 + (e - 26) * smoothstep((w - 1 - x) / 70.0);
+  };
   Random rnd(10);
   for (int x = 0; x < w; ++x) {
-    const int top = edge[size_t(x)];
-    const double slope = edge[size_t(std::min(x + 3, w - 1))] - edge[size_t(std::max(x - 3, 0))];
+    const int top = x == 0 ? 27 : x == w - 1 ? 26 : std::clamp(int(std::lround(surface(x))), 13, 28);
+    const double slope = surface(x + 1) - surface(x - 1);  // > 0: the surface falls to the right
+    const double drift = surface(x) + 6 + 2.5 * std::sin(x / 31.0 + 1) + 1.5 * std::sin(x / 13.0);
     for (int y = top; y < h; ++y) {
-      const double depth = (y - top) / double(h - top);
-      Rgb c = mix({250, 252, 255}, {206, 214, 230}, 0.35 * depth + 0.65 * (y - 13) / 20.0 * 0.5);
-      if (slope > 0) c = mix(c, {190, 200, 220}, std::min(0.5, slope / 8.0) * (1 - depth));  // drifts facing away
-      const double ripple = std::sin(x / 23.0 + y / 3.0) * std::sin(x / 57.0 - y / 5.0);
-      if (ripple > 0.55) c = mix(c, {214, 220, 234}, 0.5);
+      const double depth = y - surface(x);
+      Rgb c = mix({252, 253, 255}, {220, 228, 240}, smoothstep(depth / 12));
+      c = mix(c, {190, 202, 224}, std::clamp(slope * 0.9, 0.0, 0.6) * std::exp(-depth / 5));  // slopes facing away
+      c = mix(c, {204, 214, 232}, 0.5 * smoothstep(y - drift));                               // the drift behind
+      c = mix(c, {170, 184, 212}, 0.7 * smoothstep((y - 24) / 9.0));                          // depth at the foot
       img.set(x, y, c);
     }
     img.set(x, top, {255, 255, 255});
   }
-  for (int i = 0; i < 110; ++i) {  // glints
-    const int x = rnd.below(w), y = edge[size_t(x)] + 1 + rnd.below(h - edge[size_t(x)]);
-    img.set(x, y, {255, 255, 255});
+  for (int i = 0; i < 140; ++i) {  // glints
+    const int x = 1 + rnd.below(w - 2);
+    int top = 0;
+    while (img.at(x, top) == redKey) ++top;
+    img.set(x, top + 1 + rnd.below(h - top - 1), {255, 255, 255});
   }
   return img;
 }
@@ -282,10 +280,35 @@ Image drawTitle() {
     const int x = rnd.below(w), y = rnd.below(h);
     img.blend(x, y, {220, 226, 240}, 0.15 + 0.35 * std::pow(rnd.uniform(0, 1), 2));
   }
-  // YULETRAIN: light grey capitals with a dark edge and a soft shadow.
+  for (int i = 0; i < 14; ++i) {  // a few that twinkle
+    const int x = rnd.below(w), y = 110 + rnd.below(h - 130);
+    img.blend(x, y, {236, 240, 255}, 0.55);
+    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) img.blend(x + dx, y + dy, {236, 240, 255}, 0.22);
+  }
+  // YULETRAIN: light grey capitals with a dark edge, a soft shadow and a
+  // faint halo that lifts them off the sky.
   const Lettering name = letter(boldFace, 76, "YULETRAIN", 2, false);
   const int nx = w - 18 - name.width, ny = 20;
-  const int edge = 3;
+  const int edge = 3, margin = 20;
+  const int gw = name.width + 2 * margin, gh = name.height + 2 * margin;
+  std::vector<double> halo(size_t(gw) * size_t(gh));
+  for (int y = 0; y < gh; ++y)
+    for (int x = 0; x < gw; ++x) halo[size_t(y) * size_t(gw) + size_t(x)] = name.at(x - margin, y - margin);
+  for (int pass = 0; pass < 3; ++pass) {  // three box blurs make a soft bell
+    for (int horizontal = 0; horizontal < 2; ++horizontal) {
+      std::vector<double> out(halo.size());
+      for (int y = 0; y < gh; ++y)
+        for (int x = 0; x < gw; ++x) {
+          double sum = 0;
+          for (int k = -5; k <= 5; ++k) {
+            const int xx = horizontal ? x + k : x, yy = horizontal ? y : y + k;
+            if (xx >= 0 && yy >= 0 && xx < gw && yy < gh) sum += halo[size_t(yy) * size_t(gw) + size_t(xx)];
+          }
+          out[size_t(y) * size_t(gw) + size_t(x)] = sum / 11;
+        }
+      halo.swap(out);
+    }
+  }
   auto within = [&](int x, int y, int radius) {
     double best = 0;
     for (int dy = -radius; dy <= radius; ++dy)
@@ -293,12 +316,15 @@ Image drawTitle() {
         if (dx * dx + dy * dy <= radius * radius + 1) best = std::max(best, name.at(x + dx, y + dy));
     return best;
   };
-  for (int y = -edge - 6; y < name.height + edge + 8; ++y)
-    for (int x = -edge - 6; x < name.width + edge + 8; ++x) {
+  for (int y = -margin; y < name.height + margin; ++y)
+    for (int x = -margin; x < name.width + margin; ++x) {
+      img.blend(nx + x, ny + y, {110, 130, 170}, 0.35 * halo[size_t(y + margin) * size_t(gw) + size_t(x + margin)]);
       img.blend(nx + x, ny + y, {8, 10, 18}, 0.45 * within(x - 5, y - 5, edge + 1));  // shadow
       img.blend(nx + x, ny + y, {14, 18, 28}, within(x, y, edge));                   // edge
       const double t = y / double(name.height);
-      img.blend(nx + x, ny + y, mix({240, 242, 248}, {168, 176, 192}, t), name.at(x, y));
+      Rgb face = mix({244, 246, 250}, {164, 172, 190}, t);
+      if (name.at(x, y - 2) < 0.5) face = mix(face, {255, 255, 255}, 0.6);  // frost along the tops
+      img.blend(nx + x, ny + y, face, name.at(x, y));
     }
   const Lettering notice = letter(sansFace, 11, "Yuletrain 1.0 - a Christmas game, free to play and share", 0, false);
   stamp(img, notice, w - 8 - notice.width, h - 8 - notice.height, {150, 160, 182});
