@@ -123,6 +123,7 @@ struct GameTrace {
   std::vector<game::GameRecords> frames;
   int32_t lastSantaLostAt = 0;
   LitBox gameOverText;         // right of the score, in the frame the last Santa is lost
+  std::vector<int32_t> overlayLevels;  // fade frames whose sky shows the overlay at fadeLevel
   uint32_t brightestAtEnd = 0;  // anywhere on the screen after the last fade frame
 };
 
@@ -131,6 +132,10 @@ GameTrace playGameWithStillCursor() {
   g.records.gameState = game::StartFade;
   g.musicVolume = game::StartMusicVolume;
   while (g.records.gameState == game::StartFade) screens::titleFrame();
+  // The sky does not scroll, and nothing flies over its top right part.
+  platform::blit(media::SpriteNightSky, 0, 0);
+  const Spot spot = brightestSpot(320, 0, 640, 45);
+  const uint32_t sky = platform::framePixel(spot.x, spot.y);
   int32_t frame = 0;
   while (g.records.gameState != game::Title && frame < 20000) {
     ++frame;
@@ -141,6 +146,9 @@ GameTrace playGameWithStillCursor() {
       trace.gameOverText = litBox(300, 318, 640, 400);
     }
     trace.frames.push_back(g.records);
+    const int32_t level = g.records.gameState == game::Title ? 251 : g.records.fadeLevel;
+    if (level > 0 && platform::frameActive() && fadedFrom(platform::framePixel(spot.x, spot.y), sky, level))
+      trace.overlayLevels.push_back(level);
   }
   for (int32_t y = 0; y < 400; ++y)
     for (int32_t x = 0; x < 640; ++x)
@@ -163,6 +171,8 @@ TEST_F(GameOverTest, StillCursorLosesEverySantaAndASecondGameRepeatsTheFirst) {
   EXPECT_GE(first.gameOverText.top, 335);
   EXPECT_LE(first.gameOverText.top, 345);
   EXPECT_LE(first.brightestAtEnd, 10u) << "the overlay at 251 darkens everything, text included";
+  ASSERT_EQ(first.overlayLevels.size(), 251u);
+  for (int32_t level = 1; level <= 251; ++level) EXPECT_EQ(first.overlayLevels[size_t(level) - 1], level);
   EXPECT_EQ(g.records, game::startGameRecords());
   EXPECT_EQ(g.tickerLine, 5);
   EXPECT_EQ(g.tickerFrames, 120);
