@@ -120,7 +120,7 @@ TEST_F(SceneryTest, PlacementsKeepTheirDistanceAgainstTheRightPositions) {
   int32_t insectPushed = 0;
   int32_t groundPushed = 0;
   for (uint32_t s = 1; s <= 60; ++s) {
-    SetUp();
+    g.records = game::startGameRecords();
     seed(s);
     row(game::RowInsect).x = -41;
     row(game::RowPresent).x = 1750;
@@ -134,7 +134,7 @@ TEST_F(SceneryTest, PlacementsKeepTheirDistanceAgainstTheRightPositions) {
     ++insectPushed;
   }
   for (uint32_t s = 1; s <= 60; ++s) {
-    SetUp();
+    g.records = game::startGameRecords();
     seed(s);
     row(game::RowLog).x = -31;
     row(game::RowInsect).x = 952;  // moved to 950 before the obstacle is placed
