@@ -79,7 +79,7 @@ Image drawLog() {
 Image drawSnowman() {
   Image img(30, 48, blackKey);
   const Rgb cyan{130, 212, 228}, white{240, 246, 250}, yellow{255, 250, 196};
-  shadedBall(img, 15, 36.5, 11.5, cyan, white, yellow);
+  shadedBall(img, 15, 36.5, 11.4, cyan, white, yellow);
   shadedBall(img, 15, 19.5, 8.2, cyan, white, yellow);
   const Rgb coal{44, 44, 58};
   for (int y : {30, 35, 40}) img.fillRect(14, y, 2, 2, coal);  // buttons
