@@ -2,6 +2,7 @@
 // the keyboard, the cursor and the window's messages.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -77,9 +78,7 @@ struct Host {
   bool video = false;
   bool sound = false;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  SDL_Rect screenRect{0, 0, ScreenWidth, ScreenHeight};
+  SDL_Point screenCorner{0, 0};  // the back buffer's place in the client area
   bool screenOpen = false;
   bool closeRequested = false;
   KeySnapshot keys{};
@@ -177,21 +176,41 @@ void setWindowIcon(SDL_Window* window) {
 }
 
 void closeScreen() {
-  if (state.texture != nullptr) SDL_DestroyTexture(state.texture);
-  if (state.renderer != nullptr) SDL_DestroyRenderer(state.renderer);
-  state.texture = nullptr;
-  state.renderer = nullptr;
   if (state.screenOpen) setScreenActive(false);
   state.screenOpen = false;
 }
 
-// Uploads the back buffer once and copies it to the client area.
+// Copies the back buffer once into the window's own pixels and shows them.
+// The window's pixels live in memory shared with the X server, so this one
+// copy is the whole cost of a frame on our side.
 void showFrame() {
   releaseScreenTarget();
-  if (state.texture == nullptr) return;
-  SDL_UpdateTexture(state.texture, nullptr, framePixels(), ScreenWidth * int(sizeof(uint32_t)));
-  SDL_RenderCopy(state.renderer, state.texture, nullptr, &state.screenRect);
-  SDL_RenderPresent(state.renderer);
+  if (!state.screenOpen) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(state.window);
+  if (surface == nullptr) return;
+  // Clipped to the window, should the back buffer not sit at its corner.
+  const int left = std::max(0, state.screenCorner.x), top = std::max(0, state.screenCorner.y);
+  const int right = std::min(surface->w, state.screenCorner.x + ScreenWidth);
+  const int bottom = std::min(surface->h, state.screenCorner.y + ScreenHeight);
+  if (left >= right || top >= bottom) return;
+  const uint32_t* from = framePixels() + (top - state.screenCorner.y) * ScreenWidth +
+                         (left - state.screenCorner.x);
+  if (SDL_LockSurface(surface) != 0) return;
+  auto* to = static_cast<uint8_t*>(surface->pixels) + top * surface->pitch +
+             left * surface->format->BytesPerPixel;
+  // The back buffer is 0x00RRGGBB, the layout X windows of 24 or 32 bits
+  // use: a plain copy. Other depths get a conversion.
+  if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+      surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    for (int row = top; row < bottom; ++row, from += ScreenWidth, to += surface->pitch)
+      std::memcpy(to, from, size_t(right - left) * sizeof(uint32_t));
+  } else {
+    SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_RGB888, from,
+                      ScreenWidth * int(sizeof(uint32_t)), surface->format->format, to,
+                      surface->pitch);
+  }
+  SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(state.window);
 }
 
 }  // namespace
@@ -203,7 +222,9 @@ void startPlatform() {
   seedRandom(uint32_t(counter ^ (counter >> 32)));
   // The game paces itself; waiting for the display as well would halve it.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // The screen is drawn in software; the window takes it straight through
+  // shared memory, not through an OpenGL texture SDL would otherwise make.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 void stopPlatform() {
@@ -287,23 +308,13 @@ int32_t openGameScreen(int32_t window, int32_t x, int32_t y, int32_t width,
                        int32_t height, int32_t, int32_t, int32_t) {
   if (state.window == nullptr || window != int32_t(SDL_GetWindowID(state.window))) return 0;
   if (width != ScreenWidth || height != ScreenHeight) return 0;
-  closeScreen();
-  state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
-  if (state.renderer != nullptr)
-    state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STREAMING, width, height);
-  if (state.texture == nullptr) {
-    closeScreen();
-    return 0;
-  }
-  SDL_SetTextureBlendMode(state.texture, SDL_BLENDMODE_NONE);
-  state.screenRect = {x, y, width, height};
+  if (SDL_GetWindowSurface(state.window) == nullptr) return 0;
+  state.screenCorner = {x, y};
   std::memset(framePixels(), 0, sizeof(uint32_t) * ScreenWidth * ScreenHeight);
-  SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(state.renderer);
   if (!state.pacer.capped()) setFrameCap(60);
   state.screenOpen = true;
   setScreenActive(true);
+  showFrame();
   return 1;
 }
 

@@ -64,9 +64,10 @@ inline bool fadedFrom(uint32_t pixel, uint32_t under, int32_t level) {
 
 inline LitBox litBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t threshold = 40) {
   LitBox box;
-  for (int32_t y = y0; y < y1; ++y)
-    for (int32_t x = x0; x < x1; ++x) {
-      const uint32_t pixel = platform::framePixel(x, y);
+  const uint32_t* pixels = platform::framePixels();
+  for (int32_t y = std::max(y0, 0); y < std::min(y1, platform::ScreenHeight); ++y)
+    for (int32_t x = std::max(x0, 0); x < std::min(x1, platform::ScreenWidth); ++x) {
+      const uint32_t pixel = pixels[size_t(y) * size_t(platform::ScreenWidth) + size_t(x)];
       if (maxChannel(pixel) <= threshold) continue;
       box.left = std::min(box.left, x);
       box.right = std::max(box.right, x);
