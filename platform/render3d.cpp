@@ -26,6 +26,9 @@ struct Scalable {
   std::shared_ptr<SpriteData> source;
   float x[4];  // corners: top-left, top-right, bottom-right, bottom-left
   float y[4];
+  // Whether every texel of the source is one colour, as of `checkedEdits`.
+  uint64_t checkedEdits = UINT64_MAX;
+  bool uniform = false;
 };
 
 std::map<SpriteId, Scalable> scalables;
@@ -153,6 +156,36 @@ void drawSpan(uint32_t* __restrict dst, int32_t count, const Texture& tex, int64
   }
 }
 
+// A span of one colour, as a flat tile gives it: nothing to fetch or key.
+void fillSpan(uint32_t* __restrict dst, int32_t count, uint32_t colour, uint32_t alpha) {
+  if (alpha == 255) {
+    std::fill(dst, dst + count, colour);
+    return;
+  }
+  const uint32_t rest = 255 - alpha;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rests = _mm_set1_epi16(int16_t(rest));
+  const __m128i weighted = _mm_add_epi16(
+      _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int32_t(colour)), zero),
+                      _mm_set1_epi16(int16_t(alpha))),
+      _mm_set1_epi16(128));
+  auto mix = [&](__m128i d) {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(d, rests), weighted);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  for (; i + 4 <= count; i += 4) {
+    auto* at = reinterpret_cast<__m128i*>(dst + i);
+    const __m128i under = _mm_loadu_si128(at);
+    _mm_storeu_si128(at, _mm_packus_epi16(mix(_mm_unpacklo_epi8(under, zero)),
+                                          mix(_mm_unpackhi_epi8(under, zero))));
+  }
+#endif
+  const Weighted w = weigh(colour, alpha);
+  for (; i < count; ++i) dst[i] = blendWeighted(w, dst[i], rest);
+}
+
 void drawSpan(uint32_t* dst, int32_t count, const Texture& tex, int64_t u, int64_t v, int64_t du,
               int64_t dv, uint32_t alpha) {
   const int64_t lastU = u + du * (count - 1), lastV = v + dv * (count - 1);
@@ -170,7 +203,7 @@ void drawSpan(uint32_t* dst, int32_t count, const Texture& tex, int64_t u, int64
 
 // One triangle; uv are texel coordinates at the vertices.
 void drawTriangle(const Point (&p)[3], const Point (&uv)[3], const Texture& tex,
-                  uint32_t alpha) {
+                  uint32_t alpha, bool uniform) {
   const double det = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
   if (!std::isfinite(det) || std::fabs(det) < 1e-9) return;
   const double dudx = ((uv[1].x - uv[0].x) * (p[2].y - p[0].y) - (uv[2].x - uv[0].x) * (p[1].y - p[0].y)) / det;
@@ -197,6 +230,11 @@ void drawTriangle(const Point (&p)[3], const Point (&uv)[3], const Texture& tex,
     const int32_t colStart = std::max(firstCentreAtOrAfter(left, ScreenWidth), 0);
     const int32_t colEnd = std::min(firstCentreAtOrAfter(right, ScreenWidth), ScreenWidth);
     if (colStart >= colEnd) continue;
+    if (uniform) {
+      fillSpan(frame + size_t(row) * ScreenWidth + size_t(colStart), colEnd - colStart,
+               tex.pixels[0], alpha);
+      continue;
+    }
     const double xc = colStart + 0.5;
     const double u = uv[0].x + dudx * (xc - p[0].x) + dudy * (yc - p[0].y);
     const double vv = uv[0].y + dvdx * (xc - p[0].x) + dvdy * (yc - p[0].y);
@@ -277,14 +315,24 @@ void blitBlended(SpriteId scalable, int32_t x, int32_t y, int32_t opacity) {
   if (alpha == 0) return;
   const auto found = scalables.find(scalable);
   if (found == scalables.end()) return;
-  const Scalable& s = found->second;
+  Scalable& s = found->second;
   const SpriteData& src = *s.source;
   const Texture tex{src.pixels.data(), src.width, src.height, src.key};
+  // A block still open on the source may change it at any time: no caching then.
+  const detail::Block& open = detail::block();
+  const bool beingDrawn = open.open && open.sprite == s.source;
+  if (beingDrawn || s.checkedEdits != src.edits) {
+    const uint32_t first = src.pixels[0];
+    s.uniform = std::all_of(src.pixels.begin(), src.pixels.end(),
+                            [first](uint32_t p) { return p == first; });
+    s.checkedEdits = beingDrawn ? UINT64_MAX : src.edits;
+  }
+  if (s.uniform && src.pixels[0] == src.key) return;
   Point q[4];
   for (int i = 0; i < 4; ++i) q[i] = {double(s.x[i]) + x, double(s.y[i]) + y};
   const double w = src.width, h = src.height;
-  drawTriangle({q[0], q[1], q[2]}, {{0, 0}, {w, 0}, {w, h}}, tex, alpha);
-  drawTriangle({q[0], q[2], q[3]}, {{0, 0}, {w, h}, {0, h}}, tex, alpha);
+  drawTriangle({q[0], q[1], q[2]}, {{0, 0}, {w, 0}, {w, h}}, tex, alpha, s.uniform);
+  drawTriangle({q[0], q[2], q[3]}, {{0, 0}, {w, h}, {0, h}}, tex, alpha, s.uniform);
 }
 
 }  // namespace platform
