@@ -12,7 +12,7 @@
 #include "platform/host_hooks.h"
 #include "platform/host_input.h"
 #include "platform/host_keys.h"
-#include "platform/host_pointer.h"
+#include "platform/host_x11.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 
@@ -299,6 +299,7 @@ int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width,
                                         windowFlags);
   if (window == nullptr) return 0;
   setWindowIcon(window);
+  if ((flags & WindowCaption) != 0) host::keepOnlyCloseBox(window);
   SDL_ShowWindow(window);
   state.window = window;
   return int32_t(SDL_GetWindowID(window));
