@@ -74,6 +74,13 @@ struct SdlClock {
   }
 };
 
+struct ServerPointer {
+  uint64_t askedAt = 0;
+  bool answered = false;
+  Point point{0, 0};
+  Uint32 buttons = 0;
+};
+
 struct Host {
   bool video = false;
   bool sound = false;
@@ -85,6 +92,7 @@ struct Host {
   host::ReleaseTracker releases;
   host::ButtonLatch leftButton;
   host::FramePacer pacer;
+  ServerPointer serverPointer;
   PresentObserver presentObserver = nullptr;
 };
 
@@ -132,6 +140,22 @@ bool isRealDisplay(const char* driver) {
   return requested != nullptr && SDL_strcasestr(requested, driver) != nullptr;
 }
 
+// One answer from the X server serves every question asked within a
+// millisecond (cursorX, cursorY and the button of one pass): each answer is a
+// round trip to the server, and the three then also agree with each other.
+bool serverPointer(Point* p, Uint32* buttons) {
+  ServerPointer& last = state.serverPointer;
+  const uint64_t now = SDL_GetPerformanceCounter();
+  if (!last.answered || now - last.askedAt > SDL_GetPerformanceFrequency() / 1000) {
+    last.answered = host::queryServerPointer(state.window, &last.point.x, &last.point.y,
+                                             &last.buttons);
+    last.askedAt = now;
+  }
+  *p = last.point;
+  *buttons = last.buttons;
+  return last.answered;
+}
+
 Point clientOrigin() {
   Point p{0, 0};
   if (state.window != nullptr) SDL_GetWindowPosition(state.window, &p.x, &p.y);
@@ -145,7 +169,7 @@ Point clientOrigin() {
 Point globalCursor(Uint32* buttons) {
   Point p{0, 0};
   Uint32 mask = 0;
-  if (host::queryServerPointer(state.window, &p.x, &p.y, &mask)) {
+  if (serverPointer(&p, &mask)) {
   } else if (state.window != nullptr && SDL_GetMouseFocus() == state.window) {
     mask = SDL_GetMouseState(&p.x, &p.y);
     const Point origin = clientOrigin();
@@ -354,6 +378,7 @@ void closeWindow(int32_t number) {
   closeScreen();
   SDL_DestroyWindow(state.window);
   state.window = nullptr;
+  state.serverPointer = {};
 }
 
 // ---------------------------------------------------------------- input
@@ -385,9 +410,9 @@ int16_t GetAsyncKeyState(int32_t virtualKey) {
   // The server answers only after sending every event it made before, so
   // pumping after the question delivers the press event of any press the
   // answer shows: one press is never counted in two calls.
-  int x = 0, y = 0;
+  Point p{0, 0};
   Uint32 buttons = 0;
-  const bool fromServer = host::queryServerPointer(state.window, &x, &y, &buttons);
+  const bool fromServer = serverPointer(&p, &buttons);
   SDL_PumpEvents();
   if (!fromServer) globalCursor(&buttons);
   return state.leftButton.query((buttons & SDL_BUTTON_LMASK) != 0);

@@ -9,8 +9,9 @@ import subprocess
 import time
 
 
-def run(*args, check=True):
-    return subprocess.run(args, check=check, capture_output=True, text=True).stdout
+def run(*args, check=True, timeout=15):
+    return subprocess.run(args, check=check, capture_output=True, text=True,
+                          timeout=timeout).stdout
 
 
 def wait_for(what, condition, timeout=20.0, interval=0.05):
@@ -25,14 +26,27 @@ def wait_for(what, condition, timeout=20.0, interval=0.05):
         time.sleep(interval)
 
 
-def find_window(caption_prefix, timeout=20.0):
-    """The id of the visible window whose caption starts with the prefix."""
+def find_window(caption_prefix, timeout=30.0, process=None):
+    """The id of the visible window whose caption starts with the prefix; fails
+    at once should `process` end before it shows."""
     def search():
+        if process is not None and process.poll() is not None:
+            raise AssertionError(f"the program ended with code {process.returncode} "
+                                 f"before its window {caption_prefix!r} showed")
         out = run("xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(caption_prefix),
                   check=False)
         ids = out.split()
         return int(ids[0]) if ids else None
-    return wait_for(f"a window named {caption_prefix!r}", search, timeout)
+    try:
+        return wait_for(f"a window named {caption_prefix!r}", search, timeout)
+    except AssertionError:
+        # Say what there is: a window that exists but never mapped, or none.
+        hidden = run("xdotool", "search", "--name", "^" + re.escape(caption_prefix), check=False)
+        for window in hidden.split():
+            state = re.search(r"Map State: (\w+)", run("xwininfo", "-id", window, check=False))
+            print(f"window {window} named {caption_prefix!r}: "
+                  f"{state.group(1) if state else 'unknown state'}")
+        raise
 
 
 def find_in_tree(name, timeout=20.0):
