@@ -1,61 +1,97 @@
-// Stand-in picture maker: plain pictures of the right sizes and keys.
-#include <cstdint>
+// Draws the game's pictures at build time from the grids and drawing code.
+//   make_pictures <dir>                     the fourteen pictures, as 8-bit BMPs
+//   make_pictures --icon <file.bmp>         the 32 x 32 window icon, 16 colours
+//   make_pictures --icon-png <size> <file>  the icon scaled for the desktop, with alpha
 #include <cstdio>
-#include <fstream>
+#include <exception>
+#include <functional>
+#include <optional>
 #include <string>
-#include <vector>
+
+#include "drawings.h"
+#include "grid.h"
+#include "image.h"
+
+#ifndef YULE_PICTURE_SOURCES
+#error "YULE_PICTURE_SOURCES must name the folder of the picture grids"
+#endif
 
 namespace {
 
-struct Rgb { uint8_t r, g, b; };
+using namespace pictures;
 
-void put32(std::vector<uint8_t>& v, uint32_t x) { for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i))); }
-void put16(std::vector<uint8_t>& v, uint16_t x) { v.push_back(uint8_t(x)); v.push_back(uint8_t(x >> 8)); }
+const std::string sources = YULE_PICTURE_SOURCES;
 
-bool writeBmp(const std::string& path, int w, int h, Rgb key, Rgb body) {
-  const int stride = (w + 3) & ~3;
-  std::vector<uint8_t> f;
-  f.push_back('B'); f.push_back('M');
-  put32(f, uint32_t(1078 + stride * h)); put32(f, 0); put32(f, 1078);
-  put32(f, 40); put32(f, uint32_t(w)); put32(f, uint32_t(h)); put16(f, 1); put16(f, 8);
-  put32(f, 0); put32(f, uint32_t(stride * h)); put32(f, 2835); put32(f, 2835); put32(f, 256); put32(f, 0);
-  for (int i = 0; i < 256; ++i) {
-    Rgb c = i == 0 ? key : i == 1 ? body : Rgb{0, 0, 0};
-    f.push_back(c.b); f.push_back(c.g); f.push_back(c.r); f.push_back(0);
+Drawing grid(const char* name) { return readGrid(sources + "/" + name + ".grid"); }
+
+struct Picture {
+  const char* file;
+  std::function<Drawing()> draw;
+  bool keyed;
+};
+
+bool hasBlack(const Image& img) {
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.at(x, y) == Rgb{0, 0, 0}) return true;
+  return false;
+}
+
+int makePictures(const std::string& dir) {
+  const Picture pictures[] = {
+      {"santa_walk0", [] { return grid("santa_walk0"); }, true},
+      {"santa_walk1", [] { return grid("santa_walk1"); }, true},
+      {"santa_walk2", [] { return grid("santa_walk2"); }, true},
+      {"log", [] { return Drawing{drawLog(), logKey}; }, true},
+      {"snowman", [] { return Drawing{drawSnowman(), blackKey}; }, true},
+      {"sign_post", [] { return Drawing{drawSignPost(), signKey}; }, true},
+      {"insect", [] { return grid("insect"); }, true},
+      {"present", [] { return Drawing{drawPresent(), blackKey}; }, true},
+      {"snow_strip", [] { return Drawing{drawSnowStrip(), redKey}; }, true},
+      {"night_sky", [] { return Drawing{drawNightSky(), {}}; }, false},
+      {"mountains", [] { return Drawing{drawMountains(), redKey}; }, true},
+      {"mountains_mirrored", [] { return Drawing{drawMountains().mirrored(), redKey}; }, true},
+      {"title", [] { return Drawing{drawTitle(), {}}; }, false},
+      {"big_santa", [] { return grid("big_santa"); }, true},
+  };
+  for (const Picture& p : pictures) {
+    const Drawing d = p.draw();
+    // Sky and title are shown without a key, but black is every sprite's
+    // default key, so they must not hold it.
+    if (!p.keyed && hasBlack(d.image)) {
+      std::fprintf(stderr, "make_pictures: %s holds pure black\n", p.file);
+      return 1;
+    }
+    const std::string path = dir + "/" + p.file + ".bmp";
+    if (!writeFile(path, encodeBmp8(d.image, p.keyed ? &d.key : nullptr))) {
+      std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
+      return 1;
+    }
   }
-  for (int y = h - 1; y >= 0; --y)
-    for (int x = 0; x < stride; ++x)
-      f.push_back(x < w && x > w / 4 && x < w * 3 / 4 && y > h / 4 && y < h * 3 / 4 ? 1 : 0);
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
-  return bool(out);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--icon")
-    return writeBmp(argv[2], 32, 32, {0, 0, 0}, {255, 255, 255}) ? 0 : 1;
-  if (argc != 2) return 2;
-  const std::string dir = argv[1];
-  struct P { const char* name; int w, h; Rgb key; Rgb body; };
-  const P pictures[] = {
-      {"santa_walk0", 30, 50, {32, 156, 0}, {200, 0, 0}},
-      {"santa_walk1", 28, 50, {32, 156, 0}, {200, 0, 0}},
-      {"santa_walk2", 30, 48, {32, 156, 0}, {200, 0, 0}},
-      {"log", 32, 16, {0, 24, 64}, {120, 70, 20}},
-      {"snowman", 30, 48, {0, 0, 0}, {240, 240, 240}},
-      {"sign_post", 51, 96, {239, 239, 255}, {200, 0, 0}},
-      {"insect", 32, 30, {0, 0, 0}, {0, 160, 0}},
-      {"present", 32, 32, {0, 0, 0}, {0, 200, 200}},
-      {"snow_strip", 735, 33, {255, 0, 0}, {240, 240, 250}},
-      {"night_sky", 640, 277, {10, 20, 60}, {20, 30, 90}},
-      {"mountains", 650, 100, {255, 0, 0}, {0, 0, 0}},
-      {"mountains_mirrored", 650, 100, {255, 0, 0}, {0, 0, 0}},
-      {"title", 640, 400, {30, 40, 60}, {50, 60, 80}},
-      {"big_santa", 64, 64, {33, 158, 0}, {200, 0, 0}},
-  };
-  for (const P& p : pictures)
-    if (!writeBmp(dir + "/" + p.name + ".bmp", p.w, p.h, p.key, p.body)) return 1;
-  return 0;
+  try {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (argc == 3 && mode == "--icon") {
+      const Drawing icon = grid("icon");
+      return writeFile(argv[2], encodeBmp4Vga(icon.image)) ? 0 : 1;
+    }
+    if (argc == 4 && mode == "--icon-png") {
+      const int size = std::stoi(argv[2]);
+      if (size < 1 || size > 1024) return 2;
+      const Drawing icon = grid("icon");
+      return writeFile(argv[3], encodePng(icon.image.scaledNearest(size, size), icon.key)) ? 0 : 1;
+    }
+    if (argc == 2 && mode.rfind("--", 0) != 0) return makePictures(mode);
+    std::fprintf(stderr,
+                 "usage: make_pictures <dir> | --icon <file.bmp> | --icon-png <size> <file.png>\n");
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make_pictures: %s\n", e.what());
+    return 1;
+  }
 }

@@ -1,0 +1,75 @@
+// A game at its start-up values on the headless software screen, with the
+// real fonts and sprites and a seeded random generator.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "game/records.h"
+#include "media/catalogue.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+
+namespace yule_test {
+
+// The smallest box around the pixels of a region that differ from black by
+// more than `threshold` in some channel; empty when there are none.
+struct LitBox {
+  int32_t left = INT32_MAX;
+  int32_t top = INT32_MAX;
+  int32_t right = INT32_MIN;   // last lit column
+  int32_t bottom = INT32_MIN;  // last lit row
+  uint32_t brightest = 0;
+  bool empty() const { return right < left; }
+};
+
+inline uint32_t maxChannel(uint32_t pixel) {
+  return std::max({pixel >> 16 & 255u, pixel >> 8 & 255u, pixel & 255u});
+}
+
+inline LitBox litBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t threshold = 40) {
+  LitBox box;
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) {
+      const uint32_t pixel = platform::framePixel(x, y);
+      if (maxChannel(pixel) <= threshold) continue;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y);
+      if (maxChannel(pixel) > maxChannel(box.brightest)) box.brightest = pixel;
+    }
+  return box;
+}
+
+inline constexpr uint32_t TestSeed = 20261224;
+
+class GameFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game::g = game::Globals{};
+    game::setFirstStartupValues();
+    game::setRemainingStartupValues();
+    platform::resetSprites();
+    platform::setScreenActive(true);
+    media::makeFonts();
+    media::makeSprites();
+    seed(TestSeed);
+  }
+
+  void TearDown() override {
+    platform::resetSprites();
+    platform::setScreenActive(false);
+  }
+
+  static void seed(uint32_t value) { platform::seedRandom(value); }
+
+  static game::GameRecords& records() { return game::g.records; }
+  static game::SceneSlot& row(int32_t number) { return game::g.records.sceneTable[number]; }
+  static game::Santa& santa(int32_t number) { return game::g.records.santaLine[number]; }
+};
+
+}  // namespace yule_test

@@ -1,0 +1,334 @@
+#include "drawings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "lettering.h"
+
+namespace pictures {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+double smoothstep(double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
+// A lit ball: cool shadow at the lower right, warm light at the upper left.
+Rgb snowShade(double nx, double ny, Rgb shadow, Rgb mid, Rgb light) {
+  const double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
+  const double d = (-0.45 * nx - 0.55 * ny + 0.70 * nz);
+  return d < 0.55 ? mix(shadow, mid, smoothstep((d + 0.1) / 0.65)) : mix(mid, light, smoothstep((d - 0.55) / 0.4));
+}
+
+void shadedBall(Image& img, double cx, double cy, double r, Rgb shadow, Rgb mid, Rgb light) {
+  for (int y = int(cy - r) - 1; y <= int(cy + r) + 1; ++y)
+    for (int x = int(cx - r) - 1; x <= int(cx + r) + 1; ++x) {
+      const double nx = (x + 0.5 - cx) / r, ny = (y + 0.5 - cy) / r;
+      if (nx * nx + ny * ny <= 1) img.set(x, y, snowShade(nx, ny, shadow, mid, light));
+    }
+}
+
+// Lays lettering over the image in one colour at (x, y), its ink's top-left corner.
+void stamp(Image& img, const Lettering& text, int x, int y, Rgb colour) {
+  for (int j = 0; j < text.height; ++j)
+    for (int i = 0; i < text.width; ++i) img.blend(x + i, y + j, colour, text.at(i, j));
+}
+
+}  // namespace
+
+Image drawLog() {
+  Image img(32, 16, logKey);
+  Random rnd(3);
+  const Rgb barkLight{156, 100, 52}, barkDark{78, 46, 22}, groove{60, 34, 16};
+  // The bark, rounded off at the far end.
+  for (int y = 3; y < 16; ++y)
+    for (int x = 5; x < 32; ++x) {
+      const double v = (y - 3) / 12.0;
+      const double fx = (x + 0.5 - 29.0) / 3.0, fy = (y + 0.5 - 9.5) / 6.5;
+      if (x >= 29 && fx * fx + fy * fy > 1) continue;
+      img.set(x, y, mix(barkLight, barkDark, v * v * 0.9 + 0.1));
+    }
+  for (int i = 0; i < 9; ++i) {  // grooves in the bark
+    const int y = 4 + rnd.below(11), x = 8 + rnd.below(16), len = 3 + rnd.below(6);
+    for (int k = 0; k < len && x + k < 30; ++k) img.set(x + k, y, groove);
+  }
+  // The sawn end with its rings.
+  const double cx = 5.5, cy = 9.5, rx = 4.6, ry = 6.5;
+  for (int y = 2; y < 16; ++y)
+    for (int x = 0; x < 11; ++x) {
+      const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+      const double r = std::sqrt(dx * dx + dy * dy);
+      if (r > 1) continue;
+      Rgb c = r > 0.82 ? Rgb{96, 58, 28} : Rgb{232, 192, 136};
+      if (r <= 0.82 && (std::fmod(r * 3.3, 1.0) > 0.62 || r < 0.12)) c = {184, 130, 74};
+      img.set(x, y, c);
+    }
+  // A little snow along the top.
+  for (int x = 8; x < 29; ++x) {
+    const int depth = 1 + (x % 7 < 4 ? 1 : 0) - (x < 10 || x > 26 ? 1 : 0);
+    for (int k = 0; k <= depth; ++k) img.set(x, 2 + k, k == 0 ? Rgb{252, 252, 255} : Rgb{214, 226, 240});
+  }
+  return img;
+}
+
+Image drawSnowman() {
+  Image img(30, 48, blackKey);
+  const Rgb cyan{130, 212, 228}, white{240, 246, 250}, yellow{255, 250, 196};
+  shadedBall(img, 15, 36.5, 11.5, cyan, white, yellow);
+  shadedBall(img, 15, 19.5, 8.2, cyan, white, yellow);
+  const Rgb coal{44, 44, 58};
+  for (int y : {30, 35, 40}) img.fillRect(14, y, 2, 2, coal);  // buttons
+  img.fillRect(11, 16, 2, 2, coal);                            // eyes
+  img.fillRect(17, 16, 2, 2, coal);
+  for (int x : {11, 13, 15, 17, 19}) img.set(x, x == 11 || x == 19 ? 23 : 24, coal);  // mouth
+  img.fillPolygon({{15, 19}, {24, 20.6}, {15, 22}}, Rgb{224, 52, 24});                // the carrot
+  img.fillRect(15, 19, 2, 1, Rgb{255, 110, 60});
+  // Top hat in the two darkest greys: black is the key.
+  const Rgb hat{32, 32, 32}, hatLight{51, 51, 51};
+  img.fillRect(9, 0, 12, 11, hat);
+  img.fillRect(10, 1, 2, 9, hatLight);
+  img.fillRect(9, 7, 12, 2, Rgb{176, 24, 36});  // band
+  img.fillRect(6, 11, 18, 2, hat);
+  img.fillRect(6, 11, 18, 1, hatLight);
+  return img;
+}
+
+Image drawSignPost() {
+  Image img(51, 96, signKey);
+  // The striped pole.
+  for (int y = 10; y < 92; ++y)
+    for (int x = 22; x < 29; ++x) {
+      const bool red = ((x + y) / 4) % 2 == 0;
+      Rgb c = red ? Rgb{206, 28, 40} : Rgb{250, 250, 250};
+      if (x == 22 || x == 28) c = mix(c, {60, 40, 60}, 0.35);
+      if (x == 23) c = mix(c, {255, 255, 255}, 0.4);
+      img.set(x, y, c);
+    }
+  shadedBall(img, 25.5, 6, 5.6, {96, 140, 210}, {160, 200, 244}, {232, 244, 255});
+  // The arrow-shaped sign pointing right, with a dark rim.
+  img.fillPolygon({{1, 14}, {37, 14}, {50, 28}, {37, 42}, {1, 42}}, Rgb{64, 64, 84});
+  img.fillPolygon({{2, 15}, {36.6, 15}, {48.6, 28}, {36.6, 41}, {2, 41}}, Rgb{252, 252, 252});
+  const Lettering north = letter(boldFace, 10, "NORTH", 0, false);
+  const Lettering pole = letter(boldFace, 10, "POLE", 1, false);
+  const Rgb ink{12, 12, 20};
+  stamp(img, north, 3 + (38 - north.width) / 2, 28 - 2 - north.height, ink);
+  stamp(img, pole, 3 + (38 - pole.width) / 2, 30, ink);
+  // A heap of snow at its foot.
+  for (int y = 83; y < 96; ++y)
+    for (int x = 3; x < 48; ++x) {
+      const double nx = (x + 0.5 - 25.5) / 22.0, ny = (y + 0.5 - 96.0) / 12.5;
+      if (nx * nx + ny * ny <= 1) img.set(x, y, snowShade(nx, ny * 0.8, {170, 196, 226}, {236, 242, 250}, {255, 255, 255}));
+    }
+  return img;
+}
+
+Image drawPresent() {
+  Image img(32, 32, blackKey);
+  auto paper = [](Rgb a, Rgb b) { return [a, b](int x, int y) { return (x + y) % 2 ? a : b; }; };
+  // Front, side and top faces; the top is lightest.
+  img.fillPolygon({{1, 13}, {22, 13}, {22, 32}, {1, 32}}, paper({44, 184, 180}, {32, 160, 160}));
+  img.fillPolygon({{22, 13}, {31, 5}, {31, 24}, {22, 32}}, paper({26, 128, 132}, {20, 108, 114}));
+  img.fillPolygon({{1, 13}, {10, 5}, {31, 5}, {22, 13}}, paper({96, 232, 220}, {70, 212, 204}));
+  const Rgb ribbon{224, 36, 168}, ribbonDark{160, 20, 120}, ribbonLight{255, 120, 220};
+  img.fillRect(10, 13, 3, 19, ribbon);  // down the front
+  img.fillRect(12, 13, 1, 19, ribbonDark);
+  img.drawLine(22.5, 23.5, 31, 15.5, 2.6, ribbonDark);  // along the side
+  img.drawLine(11.5, 13, 20.5, 5, 2.8, ribbon);          // across the top, both ways
+  img.drawLine(5.5, 9, 26.5, 9, 2.6, ribbonLight);
+  // The bow: two loops and a knot.
+  img.fillEllipse(12, 5, 4.2, 3, ribbon);
+  img.fillEllipse(21.5, 5, 4.2, 3, ribbon);
+  img.fillEllipse(12.3, 5, 1.8, 1.1, ribbonDark);
+  img.fillEllipse(21.2, 5, 1.8, 1.1, ribbonDark);
+  img.fillEllipse(16.8, 7.2, 2, 1.8, ribbonLight);
+  img.drawLine(15.5, 8.5, 12.5, 12, 1.6, ribbon);  // tails
+  img.drawLine(18, 8.5, 21, 11.5, 1.6, ribbon);
+  return img;
+}
+
+Image drawSnowStrip() {
+  const int w = 735, h = 33;
+  Image img(w, h, redKey);
+  // The top edge: gentle drifts that flatten out towards the ends, where a
+  // neighbouring copy meets this one (row 27 at the left, 26 at the right).
+  auto surface = [w](double x) {
+    double e = 19.5 + 3.6 * std::sin(2 * pi * x / 245.0 + 0.7) + 2.2 * std::sin(2 * pi * x / 97.0 + 2.1) +
+               0.9 * std::sin(2 * pi * x / 37.0 + 0.3);
+    e = 27 + (e - 27) * smoothstep(x / 70.0);
+    return 26 + (e - 26) * smoothstep((w - 1 - x) / 70.0);
+  };
+  Random rnd(10);
+  for (int x = 0; x < w; ++x) {
+    const int top = x == 0 ? 27 : x == w - 1 ? 26 : std::clamp(int(std::lround(surface(x))), 13, 28);
+    const double slope = surface(x + 1) - surface(x - 1);  // > 0: the surface falls to the right
+    const double drift = surface(x) + 6 + 2.5 * std::sin(x / 31.0 + 1) + 1.5 * std::sin(x / 13.0);
+    for (int y = top; y < h; ++y) {
+      const double depth = y - surface(x);
+      Rgb c = mix({252, 253, 255}, {220, 228, 240}, smoothstep(depth / 12));
+      c = mix(c, {190, 202, 224}, std::clamp(slope * 0.9, 0.0, 0.6) * std::exp(-depth / 5));  // slopes facing away
+      c = mix(c, {204, 214, 232}, 0.5 * smoothstep(y - drift));                               // the drift behind
+      c = mix(c, {170, 184, 212}, 0.7 * smoothstep((y - 24) / 9.0));                          // depth at the foot
+      img.set(x, y, c);
+    }
+    img.set(x, top, {255, 255, 255});
+  }
+  for (int i = 0; i < 140; ++i) {  // glints
+    const int x = 1 + rnd.below(w - 2);
+    int top = 0;
+    while (img.at(x, top) == redKey) ++top;
+    img.set(x, top + 1 + rnd.below(h - top - 1), {255, 255, 255});
+  }
+  return img;
+}
+
+Image drawNightSky() {
+  const int w = 640, h = 277;
+  Image img(w, h);
+  Random rnd(11);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double t = y / double(h - 1);
+      Rgb c = mix({6, 10, 38}, {22, 36, 92}, std::pow(t, 1.3));
+      const double glow = std::exp(-(h - 1 - y) / 48.0) * (0.85 + 0.15 * std::sin(x / 70.0 + 1.0));
+      c = mix(c, {236, 124, 48}, glow * 0.9);
+      img.set(x, y, c);
+    }
+  // The streak: thin and reddish, fading in from the middle of the sky.
+  const double x0 = 330, y0 = 46, x1 = 640, y1 = 84;
+  for (int x = int(x0); x < w; ++x) {
+    const double t = (x - x0) / (x1 - x0), yc = y0 + (y1 - y0) * t;
+    const double strength = smoothstep(t * 1.6) * 0.85;
+    for (int y = int(yc) - 3; y <= int(yc) + 3; ++y) {
+      const double d = (y + 0.5 - yc) / 0.9;
+      img.blend(x, y, {226, 72, 84}, strength * std::exp(-d * d));
+    }
+  }
+  // Stars, thinning out towards the glow.
+  for (int i = 0; i < 520; ++i) {
+    const int x = rnd.below(w);
+    const int y = int(std::pow(rnd.uniform(0, 1), 1.6) * 230);
+    const double bright = 0.25 + 0.75 * std::pow(rnd.uniform(0, 1), 3);
+    const Rgb tint = rnd.below(4) == 0 ? Rgb{255, 236, 200} : rnd.below(3) == 0 ? Rgb{200, 220, 255} : Rgb{255, 255, 255};
+    img.blend(x, y, tint, bright);
+    if (bright > 0.8) {
+      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) img.blend(x + dx, y + dy, tint, bright * 0.45);
+    }
+  }
+  return img;
+}
+
+Image drawMountains() {
+  const int w = 650, h = 100;
+  Image img(w, h, redKey);
+  // Peaks joined by jagged slopes: midpoint displacement between fixed points.
+  const std::vector<std::pair<int, double>> peaks{{0, 75},   {55, 58},  {95, 66},  {170, 24}, {225, 44}, {262, 36},
+                                                  {300, 52}, {360, 12}, {410, 38}, {455, 30}, {500, 55}, {560, 28},
+                                                  {600, 34}, {649, 20}};
+  std::vector<double> ridge(w);
+  Random rnd(12);
+  for (size_t p = 0; p + 1 < peaks.size(); ++p) {
+    const int a = peaks[p].first, b = peaks[p + 1].first;
+    std::vector<double> seg(size_t(b - a + 1));
+    seg.front() = peaks[p].second;
+    seg.back() = peaks[p + 1].second;
+    for (int step = (b - a); step > 1; step /= 2)
+      for (int i = 0; i + step <= b - a; i += step) {
+        const int m = i + step / 2;
+        if (m == i) continue;
+        seg[size_t(m)] = (seg[size_t(i)] + seg[size_t(i + step)]) / 2 + rnd.uniform(-0.18, 0.18) * step;
+        // Fill any gaps the halving left by straight lines.
+        for (int k = i + 1; k < m; ++k) seg[size_t(k)] = seg[size_t(i)] + (seg[size_t(m)] - seg[size_t(i)]) * (k - i) / (m - i);
+        for (int k = m + 1; k < i + step; ++k)
+          seg[size_t(k)] = seg[size_t(m)] + (seg[size_t(i + step)] - seg[size_t(m)]) * (k - m) / (i + step - m);
+      }
+    for (int i = 0; i <= b - a; ++i) ridge[size_t(a + i)] = seg[size_t(i)];
+  }
+  const Rgb black{0, 0, 0};
+  for (int x = 0; x < w; ++x) {
+    const int top = std::clamp(int(std::lround(ridge[size_t(x)])), 2, h - 1);
+    img.fillRect(x, top, 1, h - top, black);
+  }
+  // Fir trees along the slopes, kept away from the borders so the ends stay exact.
+  const int treeXs[] = {38, 46, 120, 131, 138, 240, 252, 318, 330, 470, 482, 520, 540, 618};
+  for (int tx : treeXs) {
+    const double base = ridge[size_t(tx)] + 3;
+    const double height = 10 + rnd.below(9);
+    const double half = height * 0.32;
+    for (int tier = 0; tier < 3; ++tier) {
+      const double top = base - height + tier * height * 0.25;
+      const double bottom = top + height * 0.5;
+      const double spread = half * (0.6 + 0.2 * tier);
+      img.fillPolygon({{tx + 0.5, top}, {tx + 0.5 + spread, bottom}, {tx + 0.5 - spread, bottom}}, black);
+    }
+    img.fillRect(tx, int(base - height * 0.25), 1, int(height * 0.25) + 2, black);
+  }
+  return img;
+}
+
+Image drawTitle() {
+  const int w = 640, h = 400;
+  Image img(w, h);
+  Random rnd(14);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.set(x, y, mix({20, 26, 42}, {52, 60, 80}, std::pow(y / double(h - 1), 1.4)));
+  for (int i = 0; i < 300; ++i) {  // faint stars
+    const int x = rnd.below(w), y = rnd.below(h);
+    img.blend(x, y, {220, 226, 240}, 0.15 + 0.35 * std::pow(rnd.uniform(0, 1), 2));
+  }
+  for (int i = 0; i < 14; ++i) {  // a few that twinkle
+    const int x = rnd.below(w), y = 110 + rnd.below(h - 130);
+    img.blend(x, y, {236, 240, 255}, 0.55);
+    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) img.blend(x + dx, y + dy, {236, 240, 255}, 0.22);
+  }
+  // YULETRAIN: light grey capitals with a dark edge, a soft shadow and a
+  // faint halo that lifts them off the sky.
+  const Lettering name = letter(boldFace, 76, "YULETRAIN", 2, false);
+  const int nx = w - 18 - name.width, ny = 20;
+  const int edge = 3, margin = 20;
+  const int gw = name.width + 2 * margin, gh = name.height + 2 * margin;
+  std::vector<double> halo(size_t(gw) * size_t(gh));
+  for (int y = 0; y < gh; ++y)
+    for (int x = 0; x < gw; ++x) halo[size_t(y) * size_t(gw) + size_t(x)] = name.at(x - margin, y - margin);
+  for (int pass = 0; pass < 3; ++pass) {  // three box blurs make a soft bell
+    for (int horizontal = 0; horizontal < 2; ++horizontal) {
+      std::vector<double> out(halo.size());
+      for (int y = 0; y < gh; ++y)
+        for (int x = 0; x < gw; ++x) {
+          double sum = 0;
+          for (int k = -5; k <= 5; ++k) {
+            const int xx = horizontal ? x + k : x, yy = horizontal ? y : y + k;
+            if (xx >= 0 && yy >= 0 && xx < gw && yy < gh) sum += halo[size_t(yy) * size_t(gw) + size_t(xx)];
+          }
+          out[size_t(y) * size_t(gw) + size_t(x)] = sum / 11;
+        }
+      halo.swap(out);
+    }
+  }
+  auto within = [&](int x, int y, int radius) {
+    double best = 0;
+    for (int dy = -radius; dy <= radius; ++dy)
+      for (int dx = -radius; dx <= radius; ++dx)
+        if (dx * dx + dy * dy <= radius * radius + 1) best = std::max(best, name.at(x + dx, y + dy));
+    return best;
+  };
+  for (int y = -margin; y < name.height + margin; ++y)
+    for (int x = -margin; x < name.width + margin; ++x) {
+      img.blend(nx + x, ny + y, {110, 130, 170}, 0.35 * halo[size_t(y + margin) * size_t(gw) + size_t(x + margin)]);
+      img.blend(nx + x, ny + y, {8, 10, 18}, 0.45 * within(x - 5, y - 5, edge + 1));  // shadow
+      img.blend(nx + x, ny + y, {14, 18, 28}, within(x, y, edge));                   // edge
+      const double t = y / double(name.height);
+      Rgb face = mix({244, 246, 250}, {164, 172, 190}, t);
+      if (name.at(x, y - 2) < 0.5) face = mix(face, {255, 255, 255}, 0.6);  // frost along the tops
+      img.blend(nx + x, ny + y, face, name.at(x, y));
+    }
+  const Lettering notice = letter(sansFace, 11, "Yuletrain 1.0 - a Christmas game, free to play and share", 0, false);
+  stamp(img, notice, w - 8 - notice.width, h - 8 - notice.height, {150, 160, 182});
+  return img;
+}
+
+}  // namespace pictures

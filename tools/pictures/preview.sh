@@ -1,0 +1,41 @@
+#!/bin/sh
+# Draws the pictures and lays them out for a look: every picture at 3x, a
+# sheet of the small sprites at 6x, and a mock game scene as the game
+# composes it (keys left out), also at 2x.
+#   tools/pictures/preview.sh <make_pictures> <out dir>
+set -e
+tool=$1
+out=${2:-/tmp/yule-pictures}
+mkdir -p "$out"
+"$tool" "$out"
+"$tool" --icon "$out/icon.bmp"
+cd "$out"
+for f in *.bmp; do convert "$f" -scale 300% "${f%.bmp}_3x.png"; done
+convert icon.bmp -scale 800% icon_8x.png
+sheet() { name=$1; shift; for f in "$@"; do convert "$f.bmp" -scale 600% "$f.6x.png"; done
+  convert $(for f in "$@"; do echo "$f.6x.png"; done) -background gray50 -splice 12x0 +append "$name"; }
+sheet sheet_santas.png santa_walk0 santa_walk1 santa_walk2 big_santa
+sheet sheet_obstacles.png log snowman present sign_post insect
+key() { convert "$1.bmp" -transparent "$2" "$1.key.png"; }
+key santa_walk0 'rgb(32,156,0)'; key santa_walk1 'rgb(32,156,0)'; key santa_walk2 'rgb(32,156,0)'
+key log 'rgb(0,24,64)'; key snowman 'rgb(0,0,0)'; key sign_post 'rgb(239,239,255)'
+key insect 'rgb(0,0,0)'; key present 'rgb(0,0,0)'; key snow_strip 'rgb(255,0,0)'
+key mountains 'rgb(255,0,0)'; key mountains_mirrored 'rgb(255,0,0)'
+# Mountains at -300 and 350 (mirrored first, so both joins show across the
+# two scenes), snow strips 734 apart, Santas in their three steps, obstacles.
+scene() { name=$1 left=$2 right=$3
+  convert -size 640x400 xc:black night_sky.bmp -geometry +0+0 -composite \
+    "$left.key.png" -geometry -300+180 -composite "$right.key.png" -geometry +350+180 -composite \
+    snow_strip.key.png -geometry -400+285 -composite snow_strip.key.png -geometry +334+285 -composite \
+    santa_walk0.key.png -geometry +280+260 -composite santa_walk1.key.png -geometry +220+260 -composite \
+    santa_walk2.key.png -geometry +160+260 -composite santa_walk0.key.png -geometry +100+240 -composite \
+    santa_walk1.key.png -geometry +40+260 -composite \
+    log.key.png -geometry +400+294 -composite snowman.key.png -geometry +470+264 -composite \
+    sign_post.key.png -geometry +560+215 -composite insect.key.png -geometry +330+100 -composite \
+    present.key.png -geometry +420+100 -composite "$name"
+  convert "$name" -scale 200% "${name%.png}_2x.png"; }
+scene scene.png mountains mountains_mirrored
+scene scene_swapped.png mountains_mirrored mountains
+# The walk as an animation, 6 game frames a step.
+convert -delay 10 -loop 0 -dispose background santa_walk0.bmp santa_walk1.bmp santa_walk2.bmp -scale 600% walk.gif
+echo "pictures in $out"
