@@ -133,9 +133,14 @@ struct Candidate {
   uint32_t length;
 };
 
-uint32_t matchLength(const uint8_t* data, size_t size, size_t at, size_t offset) {
+// Matches are cut at this length; a longer run takes a second match, which
+// costs a few bits and keeps the search linear.
+constexpr uint32_t MaxLength = 1024;
+
+uint32_t matchLength(const uint8_t* data, size_t size, size_t at, size_t offset, uint32_t limit = MaxLength) {
+  const size_t most = std::min(size - at, size_t(limit));
   size_t n = 0;
-  while (at + n < size && data[at + n] == data[at + n - offset]) ++n;
+  while (n < most && data[at + n] == data[at + n - offset]) ++n;
   return uint32_t(n);
 }
 
@@ -149,7 +154,7 @@ struct Matches {
   // nearer offset is never dearer for the same length.
   std::vector<std::vector<Candidate>> far;
   // Per position, every offset up to 127 that matches two bytes or more
-  // (up to five): each leaves its own repeat offset, so all are kept.
+  // (up to five): each leaves its own repeat offset, so more than one is kept.
   std::vector<std::vector<Candidate>> near;
 };
 
@@ -161,9 +166,14 @@ Matches findMatches(const uint8_t* data, size_t size) {
   std::vector<int32_t> head(65536, -1);
   std::vector<int32_t> chain(size, -1);
   for (size_t i = 0; i + 1 < size; ++i) {
-    for (uint32_t o = 1; o <= 127 && o <= i; ++o) {
+    // The two nearest offsets for each length are plenty of choice.
+    std::array<int, 6> kept{};
+    for (uint32_t o = 1; o <= 127 && o <= i && kept[5] < 2; ++o) {
       if (data[i] != data[i - o] || data[i + 1] != data[i + 1 - o]) continue;
-      m.near[i].push_back({o, std::min<uint32_t>(matchLength(data, size, i, o), 5)});
+      const uint32_t length = matchLength(data, size, i, o, 5);
+      if (kept[length] >= 2) continue;
+      m.near[i].push_back({o, length});
+      for (uint32_t k = 2; k <= length; ++k) ++kept[k];
     }
     const uint32_t key = uint32_t(data[i]) | uint32_t(data[i + 1]) << 8;
     uint32_t best = 1;
@@ -174,7 +184,7 @@ Matches findMatches(const uint8_t* data, size_t size) {
       if (length > best) {
         m.far[i].push_back({offset, length});
         best = length;
-        if (i + length == size) break;
+        if (length >= NiceLength) break;  // long enough: take the nearest
       }
     }
     chain[i] = head[key];
@@ -230,7 +240,12 @@ Parse parse(const uint8_t* data, size_t size, const Settings& set, const Matches
     if (longest > upTo) visit(longest);
   };
 
+  // Inside a long match nothing better starts: jump to its end.
+  size_t skipTo = 0;
   for (i = 0; i < size; ++i) {
+    if (i < skipTo) continue;
+    if (!matches.far[i].empty() && matches.far[i].back().length >= NiceLength)
+      skipTo = i + matches.far[i].back().length;
     for (slot = 0; slot < slots; ++slot) {
       const Step& here = way(i, slot);
       if (here.cost == None) continue;
@@ -409,7 +424,7 @@ std::vector<uint8_t> pack(const uint8_t* data, size_t size) {
   }
   set.slots = 4;
   Parse best;
-  for (int base : {bestBase(data, size), 0xC0, 0xE0}) {
+  for (int base : {bestBase(data, size), 0xC0}) {
     set.base = base;
     Parse p = parse(data, size, set, matches);
     if (p.bits < best.bits) best = std::move(p);

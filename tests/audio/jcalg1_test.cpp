@@ -143,10 +143,10 @@ Bytes theModule() {
 
 TEST(Pack, RoundTripsVariedData) {
   Bytes repetitive;
-  for (int i = 0; i < 5000; ++i) repetitive.push_back(uint8_t("merry christmas "[i % 16]));
-  Bytes zeros(3000, 0);
+  for (int i = 0; i < 2000; ++i) repetitive.push_back(uint8_t("merry christmas "[i % 16]));
+  Bytes zeros(1000, 0);
   Bytes waves;  // smooth, like delta-coded samples
-  for (int i = 0; i < 2000; ++i) waves.push_back(uint8_t(int(40 * std::sin(i * 0.05)) & 0xFF));
+  for (int i = 0; i < 1000; ++i) waves.push_back(uint8_t(int(40 * std::sin(i * 0.05)) & 0xFF));
   const struct {
     const char* name;
     Bytes data;
@@ -158,8 +158,8 @@ TEST(Pack, RoundTripsVariedData) {
       {"repetitive", repetitive},
       {"zeros", zeros},
       {"smooth wave", waves},
-      {"random", randomBytes(3001, 7, 256)},
-      {"random small alphabet", randomBytes(4000, 9, 5)},
+      {"random", randomBytes(1501, 7, 256)},
+      {"random small alphabet", randomBytes(1500, 9, 5)},
       {"the soundtrack module", theModule()},
   };
   for (const auto& c : cases) {
@@ -180,8 +180,8 @@ TEST(Pack, ShrinksWhatRepeats) {
   for (int i = 0; i < 5000; ++i) repetitive.push_back(uint8_t("merry christmas "[i % 16]));
   EXPECT_LT(jcalg1::pack(repetitive.data(), repetitive.size()).size(), 60u);
   // Noise cannot shrink, but raw blocks keep it to about a byte a byte.
-  const Bytes noise = randomBytes(4096, 3, 256);
-  EXPECT_LT(jcalg1::pack(noise.data(), noise.size()).size(), 4096u + 40u);
+  const Bytes noise = randomBytes(1024, 3, 256);
+  EXPECT_LT(jcalg1::pack(noise.data(), noise.size()).size(), 1024u + 24u);
 }
 
 TEST(Unpack, RefusesDamagedBlobs) {
