@@ -1,4 +1,115 @@
 #include "game/shell.h"
+
+#include "game/records.h"
+#include "media/catalogue.h"
+#include "platform/platform.h"
+#include "play/gameplay.h"
+#include "screens/ticker.h"
+#include "screens/title.h"
+
 namespace game {
-int run() { return 0; }  // STAND-IN
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* WindowTitle = "Yuletrain - (c) 2026 the Yuletrain makers";
+constexpr int32_t FrameCap = 60;
+constexpr int16_t FreshPress = -32767;  // down now, and pressed since the last query
+
+bool platformReady() {
+  if (initSprites() == 0 || initKeyboard() == 0 || initMouse() == 0 || initSprites3D() == 0) {
+    showMessage("ERROR", "Cant init DirectX !", MessageIconError);
+    return false;
+  }
+  if (initSound() == 0) {
+    showMessage("ERROR", "SoundFailure", MessageIconError);
+    return false;
+  }
+  return true;
+}
+
+bool openWindow() {
+  // The outer corner, frame included, goes here, as the game always did.
+  const int32_t x = (desktopWidth() - ScreenWidth) >> 1;
+  const int32_t y = (desktopHeight() - ScreenHeight) >> 1;
+  g.gameWindow = openGameWindow(0, x, y, ScreenWidth, ScreenHeight,
+                                WindowCaption | WindowSysMenu, WindowTitle);
+  return g.gameWindow != 0;
+}
+
+void makeMedia() {
+  media::makeFonts();
+  media::makeSounds();
+  media::makeSprites();
+  media::startSoundtrack();
+}
+
+// The state is read once: a change made by a frame shows from the next pass.
+void runFrame(GameState state) {
+  switch (state) {
+    case Title:
+      screens::titleFrame();
+      screens::tickerFrame();
+      testStartClick();
+      break;
+    case StartFade:
+      screens::titleFrame();
+      break;
+    case Playing:
+    case GameOverFade:
+      play::gameplayFrame(g.mouseX, g.mouseY);
+      break;
+  }
+}
+
+}  // namespace
+
+void testStartClick() { applyStartClick(GetAsyncKeyState(VkLButton)); }
+
+void applyStartClick(int16_t leftButton) {
+  g.leftButton = leftButton;
+  if (g.leftButton == FreshPress && inStartArea(g.mouseX, g.mouseY)) {
+    g.records.gameState = StartFade;
+    g.musicVolume = StartMusicVolume;
+  }
+}
+
+bool startUp() {
+  startPlatform();
+  setFirstStartupValues();
+  if (!platformReady()) return false;
+  setRemainingStartupValues();
+  if (!openWindow()) return false;
+  openGameScreen(g.gameWindow, 0, 0, ScreenWidth, ScreenHeight, 0, 0, 0);
+  setFrameCap(FrameCap);
+  makeMedia();
+  return true;
+}
+
+void runPass() {
+  presentFrame();
+  pollKeyboard();
+  g.mouseX = cursorX();
+  g.mouseY = cursorY();
+  if (screenActive() != 0) runFrame(g.records.gameState);
+  if (pollWindowEvent() == WindowCloseEvent) g.quitRequested = 1;
+  if (keyReleased(KeyEscape) == 1) g.quitRequested = 1;
+  sleepMs(1);
+}
+
+void shutDown() {
+  media::releaseAudio();
+  closeWindow(0);
+}
+
+int run() {
+  if (startUp()) {
+    while (g.quitRequested == 0) runPass();
+    shutDown();
+  }
+  stopPlatform();
+  return 0;
+}
+
 }  // namespace game

@@ -1,9 +1,27 @@
 // Start-up, the main loop and shutdown.
 #pragma once
 
+#include <cstdint>
+
 namespace game {
 
 // Runs the whole program; always returns 0.
 int run();
+
+// The steps of run(), each usable on its own by tests.
+// Start-up up to the main loop; false when a check or the window failed.
+bool startUp();
+// One pass of the main loop.
+void runPass();
+// The audio steps of shutdown, then the window closes.
+void shutDown();
+
+// The cursor sample in which a fresh left click starts a game.
+inline bool inStartArea(int32_t mouseX, int32_t mouseY) { return mouseX < 250 && mouseY > 200; }
+// The start-click test of a Title pass: reads the left button into
+// g.leftButton and starts the fade on a fresh press in the start area.
+void testStartClick();
+// The same with the button's value given.
+void applyStartClick(int16_t leftButton);
 
 }  // namespace game

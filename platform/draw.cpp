@@ -209,6 +209,7 @@ int32_t beginDrawing(DrawTarget target) {
   } else if (target > 0) {
     opened.sprite = detail::findSprite(target - 1);
     if (!opened.sprite) return 0;
+    ++opened.sprite->edits;
   } else {
     return 0;
   }

@@ -1,27 +1,403 @@
-// STAND-IN: replaced by the SDL host.
+// The host on SDL2: start-up checks, the window and its screen, frame pacing,
+// the keyboard, the cursor and the window's messages.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/host_hooks.h"
+#include "platform/host_input.h"
+#include "platform/host_keys.h"
+#include "platform/host_pointer.h"
 #include "platform/platform.h"
+#include "platform/screen.h"
+
+#if __has_include("platform/audio_device.h")
+#include "platform/audio_device.h"
+#define YULE_HAVE_AUDIO_DEVICE 1
+#endif
+
+namespace embedded {
+extern const uint8_t snowmanIconBmp[];
+extern const size_t snowmanIconBmpSize;
+}  // namespace embedded
+
 namespace platform {
-void startPlatform() {}
-void stopPlatform() {}
-int32_t initSprites() { return 0; }
-int32_t initKeyboard() { return 0; }
-int32_t initMouse() { return 0; }
-int32_t initSprites3D() { return 0; }
-int32_t initSound() { return 0; }
-void showMessage(const char*, const char*, int32_t) {}
-int32_t desktopWidth() { return 0; }
-int32_t desktopHeight() { return 0; }
-int32_t openGameWindow(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const char*) { return 0; }
-int32_t openGameScreen(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
-int32_t setFrameCap(int32_t) { return 0; }
-void presentFrame() {}
-int32_t screenActive() { return 0; }
-int32_t pollWindowEvent() { return 0; }
-void sleepMs(int32_t) {}
-void closeWindow(int32_t) {}
-int32_t pollKeyboard() { return 0; }
-int32_t keyReleased(int32_t) { return 0; }
-int32_t cursorX() { return 0; }
-int32_t cursorY() { return 0; }
-int16_t GetAsyncKeyState(int32_t) { return 0; }
+
+#ifndef YULE_HAVE_AUDIO_DEVICE
+// Until the mixer exists: an audio device that plays silence.
+namespace {
+SDL_AudioDeviceID fallbackDevice = 0;
+void silence(void*, Uint8* stream, int length) { std::memset(stream, 0, size_t(length)); }
+}  // namespace
+bool openAudioDevice() {
+  if (fallbackDevice != 0) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = silence;
+  fallbackDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (fallbackDevice == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  SDL_PauseAudioDevice(fallbackDevice, 0);
+  return true;
+}
+void closeAudioDevice() {
+  if (fallbackDevice == 0) return;
+  SDL_CloseAudioDevice(fallbackDevice);
+  fallbackDevice = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+#endif
+
+namespace {
+
+using host::KeySnapshot;
+using host::Point;
+
+// The icon's see-through background.
+constexpr Uint8 IconKeyRed = 255, IconKeyGreen = 0, IconKeyBlue = 255;
+
+struct SdlClock {
+  uint64_t now() { return SDL_GetPerformanceCounter(); }
+  void sleepMicroseconds(uint64_t micro) {
+    std::this_thread::sleep_for(std::chrono::microseconds(micro));
+  }
+};
+
+struct Host {
+  bool video = false;
+  bool sound = false;
+  SDL_Window* window = nullptr;
+  SDL_Point screenCorner{0, 0};  // the back buffer's place in the client area
+  bool screenOpen = false;
+  bool closeRequested = false;
+  KeySnapshot keys{};
+  host::ReleaseTracker releases;
+  host::ButtonLatch leftButton;
+  host::FramePacer pacer;
+  PresentObserver presentObserver = nullptr;
+};
+
+Host state;
+
+// Sees every event as SDL queues it. A close request is noted at once, so
+// that it never waits in the queue behind other messages, and left-button
+// presses are latched for GetAsyncKeyState however short they are.
+int SDLCALL filterEvent(void*, SDL_Event* event) {
+  switch (event->type) {
+    case SDL_QUIT:
+      state.closeRequested = true;
+      return 0;
+    case SDL_WINDOWEVENT:
+      if (event->window.event == SDL_WINDOWEVENT_CLOSE) {
+        state.closeRequested = true;
+        return 0;
+      }
+      return 1;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event->button.button == SDL_BUTTON_LEFT) state.leftButton.press();
+      return 0;
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+// The input is read as state, not as events: left queued, these would only
+// pile up in front of the messages the game takes one per frame.
+void ignoreInputEvents() {
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_KEYDOWN, SDL_KEYUP, SDL_TEXTINPUT,
+                      SDL_TEXTEDITING, SDL_KEYMAPCHANGED})
+    SDL_EventState(type, SDL_IGNORE);
+}
+
+// A driver SDL falls back on by itself when there is no display is not a
+// display; one that the environment asks for (tests) is accepted.
+bool isRealDisplay(const char* driver) {
+  if (driver == nullptr) return false;
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  return requested != nullptr && SDL_strcasestr(requested, driver) != nullptr;
+}
+
+Point clientOrigin() {
+  Point p{0, 0};
+  if (state.window != nullptr) SDL_GetWindowPosition(state.window, &p.x, &p.y);
+  return p;
+}
+
+// The desktop position of the cursor. The X server is asked directly where
+// it can be; otherwise SDL's global position, which is refreshed only by raw
+// pointer input, is replaced inside the window by the window's own, which
+// follows every move there.
+Point globalCursor(Uint32* buttons) {
+  Point p{0, 0};
+  Uint32 mask = 0;
+  if (host::queryServerPointer(state.window, &p.x, &p.y, &mask)) {
+  } else if (state.window != nullptr && SDL_GetMouseFocus() == state.window) {
+    mask = SDL_GetMouseState(&p.x, &p.y);
+    const Point origin = clientOrigin();
+    p = {origin.x + p.x, origin.y + p.y};
+  } else {
+    mask = SDL_GetGlobalMouseState(&p.x, &p.y);
+  }
+  if (buttons != nullptr) *buttons = mask;
+  return p;
+}
+
+Point cursor() {
+  if (!state.video) return {0, 0};
+  const Point global = globalCursor(nullptr);
+  if (state.window == nullptr) return global;
+  int top = 0, left = 0;
+  if (SDL_GetWindowBordersSize(state.window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+  return host::cursorFromOuterCorner(global, clientOrigin(), left, top);
+}
+
+void setWindowIcon(SDL_Window* window) {
+  SDL_RWops* bytes = SDL_RWFromConstMem(embedded::snowmanIconBmp, int(embedded::snowmanIconBmpSize));
+  SDL_Surface* icon = bytes != nullptr ? SDL_LoadBMP_RW(bytes, 1) : nullptr;
+  if (icon == nullptr) return;
+  SDL_SetColorKey(icon, SDL_TRUE, SDL_MapRGB(icon->format, IconKeyRed, IconKeyGreen, IconKeyBlue));
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+void closeScreen() {
+  if (state.screenOpen) setScreenActive(false);
+  state.screenOpen = false;
+}
+
+// Copies the back buffer once into the window's own pixels and shows them.
+// The window's pixels live in memory shared with the X server, so this one
+// copy is the whole cost of a frame on our side.
+void showFrame() {
+  releaseScreenTarget();
+  if (!state.screenOpen) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(state.window);
+  if (surface == nullptr) return;
+  // Clipped to the window, should the back buffer not sit at its corner.
+  const int left = std::max(0, state.screenCorner.x), top = std::max(0, state.screenCorner.y);
+  const int right = std::min(surface->w, state.screenCorner.x + ScreenWidth);
+  const int bottom = std::min(surface->h, state.screenCorner.y + ScreenHeight);
+  if (left >= right || top >= bottom) return;
+  const uint32_t* from = framePixels() + (top - state.screenCorner.y) * ScreenWidth +
+                         (left - state.screenCorner.x);
+  if (SDL_LockSurface(surface) != 0) return;
+  auto* to = static_cast<uint8_t*>(surface->pixels) + top * surface->pitch +
+             left * surface->format->BytesPerPixel;
+  // The back buffer is 0x00RRGGBB, the layout X windows of 24 or 32 bits
+  // use: a plain copy. Other depths get a conversion.
+  if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+      surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    for (int row = top; row < bottom; ++row, from += ScreenWidth, to += surface->pitch)
+      std::memcpy(to, from, size_t(right - left) * sizeof(uint32_t));
+  } else {
+    SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_RGB888, from,
+                      ScreenWidth * int(sizeof(uint32_t)), surface->format->format, to,
+                      surface->pitch);
+  }
+  SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(state.window);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- services
+
+void startPlatform() {
+  const uint64_t counter = SDL_GetPerformanceCounter();
+  seedRandom(uint32_t(counter ^ (counter >> 32)));
+  // The game paces itself; waiting for the display as well would halve it.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The screen is drawn in software; the window takes it straight through
+  // shared memory, not through an OpenGL texture SDL would otherwise make.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+void stopPlatform() {
+  closeWindow(0);
+  resetSprites();
+  closeAudioDevice();
+  if (state.video) {
+    SDL_SetEventFilter(nullptr, nullptr);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  const PresentObserver observer = state.presentObserver;
+  state = Host{};
+  state.presentObserver = observer;
+  SDL_Quit();
+}
+
+int32_t initSprites() {
+  if (state.video) return 1;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+  if (!isRealDisplay(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return 0;
+  }
+  ignoreInputEvents();
+  SDL_SetEventFilter(filterEvent, nullptr);
+  state.video = true;
+  return 1;
+}
+
+// Keyboard and cursor come with the display's connection.
+int32_t initKeyboard() { return state.video ? 1 : 0; }
+int32_t initMouse() { return state.video ? 1 : 0; }
+// The 3D pass is drawn in software on the back buffer.
+int32_t initSprites3D() { return state.video ? 1 : 0; }
+
+int32_t initSound() {
+  state.sound = openAudioDevice();
+  return state.sound ? 1 : 0;
+}
+
+void showMessage(const char* caption, const char* text, int32_t flags) {
+  const Uint32 icon = (flags & MessageIconError) != 0 ? SDL_MESSAGEBOX_ERROR
+                                                        : SDL_MESSAGEBOX_INFORMATION;
+  SDL_Window* owner = state.window != nullptr && SDL_GetKeyboardFocus() == state.window
+                          ? state.window
+                          : nullptr;
+  if (SDL_ShowSimpleMessageBox(icon, caption, text, owner) != 0)
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+}
+
+int32_t desktopWidth() {
+  SDL_DisplayMode mode{};
+  return state.video && SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.w : 0;
+}
+
+int32_t desktopHeight() {
+  SDL_DisplayMode mode{};
+  return state.video && SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.h : 0;
+}
+
+// ---------------------------------------------------------------- window
+
+int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width,
+                       int32_t height, int32_t flags, const char* caption) {
+  if (number != 0 || !state.video || state.window != nullptr || width <= 0 || height <= 0)
+    return 0;
+  Uint32 windowFlags = SDL_WINDOW_HIDDEN;
+  if ((flags & WindowCaption) == 0) windowFlags |= SDL_WINDOW_BORDERLESS;
+  // On X11 the first position SDL is given places the outer frame; the
+  // window is never moved afterwards, as later moves place the client area.
+  SDL_Window* window = SDL_CreateWindow(caption != nullptr ? caption : "", x, y, width, height,
+                                        windowFlags);
+  if (window == nullptr) return 0;
+  setWindowIcon(window);
+  SDL_ShowWindow(window);
+  state.window = window;
+  return int32_t(SDL_GetWindowID(window));
+}
+
+int32_t openGameScreen(int32_t window, int32_t x, int32_t y, int32_t width,
+                       int32_t height, int32_t, int32_t, int32_t) {
+  if (state.window == nullptr || window != int32_t(SDL_GetWindowID(state.window))) return 0;
+  if (width != ScreenWidth || height != ScreenHeight) return 0;
+  if (SDL_GetWindowSurface(state.window) == nullptr) return 0;
+  state.screenCorner = {x, y};
+  std::memset(framePixels(), 0, sizeof(uint32_t) * ScreenWidth * ScreenHeight);
+  if (!state.pacer.capped()) setFrameCap(60);
+  state.screenOpen = true;
+  setScreenActive(true);
+  showFrame();
+  return 1;
+}
+
+int32_t setFrameCap(int32_t fps) {
+  return state.pacer.setCap(fps, SDL_GetPerformanceFrequency()) ? 1 : 0;
+}
+
+void presentFrame() {
+  showFrame();
+  SdlClock clock;
+  const uint64_t end = state.pacer.wait(clock);
+  if (state.presentObserver != nullptr) state.presentObserver(end);
+}
+
+// The software screen keeps the flag, so that tests can draw with no window.
+int32_t screenActive() { return frameActive() ? 1 : 0; }
+
+int32_t pollWindowEvent() {
+  if (!state.video) return 0;
+  SDL_PumpEvents();
+  if (state.closeRequested) {
+    state.closeRequested = false;
+    return WindowCloseEvent;
+  }
+  SDL_Event event;
+  if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return 0;
+  return int32_t(event.type);
+}
+
+void sleepMs(int32_t milliseconds) {
+  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void closeWindow(int32_t number) {
+  if (number != 0 || state.window == nullptr) return;
+  closeScreen();
+  SDL_DestroyWindow(state.window);
+  state.window = nullptr;
+}
+
+// ---------------------------------------------------------------- input
+
+int32_t pollKeyboard() {
+  if (!state.video) return 0;
+  SDL_PumpEvents();
+  // SDL forgets every key when the focus leaves: keep the last snapshot, or
+  // a held Escape would read as let go.
+  if (state.window == nullptr || SDL_GetKeyboardFocus() != state.window) return 0;
+  int count = 0;
+  const Uint8* held = SDL_GetKeyboardState(&count);
+  state.keys = {};
+  for (int code = 0; code < count; ++code)
+    if (held[code] != 0) {
+      const uint8_t key = host::directInputKey(SDL_Scancode(code));
+      if (key != 0) state.keys[key] = 0x80;
+    }
+  return 1;
+}
+
+int32_t keyReleased(int32_t key) { return state.releases.released(state.keys, key); }
+
+int32_t cursorX() { return cursor().x; }
+int32_t cursorY() { return cursor().y; }
+
+int16_t GetAsyncKeyState(int32_t virtualKey) {
+  if (virtualKey != VkLButton || !state.video) return 0;
+  // The server answers only after sending every event it made before, so
+  // pumping after the question delivers the press event of any press the
+  // answer shows: one press is never counted in two calls.
+  int x = 0, y = 0;
+  Uint32 buttons = 0;
+  const bool fromServer = host::queryServerPointer(state.window, &x, &y, &buttons);
+  SDL_PumpEvents();
+  if (!fromServer) globalCursor(&buttons);
+  return state.leftButton.query((buttons & SDL_BUTTON_LMASK) != 0);
+}
+
+// ---------------------------------------------------------------- observers
+
+void setPresentObserver(PresentObserver observer) { state.presentObserver = observer; }
+
+void showFrameOnly() { showFrame(); }
+
+uint64_t counterFrequency() { return SDL_GetPerformanceFrequency(); }
+
 }  // namespace platform

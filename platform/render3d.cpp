@@ -5,6 +5,10 @@
 #include <cmath>
 #include <map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "platform/sprites.h"
@@ -22,6 +26,9 @@ struct Scalable {
   std::shared_ptr<SpriteData> source;
   float x[4];  // corners: top-left, top-right, bottom-right, bottom-left
   float y[4];
+  // Whether every texel of the source is one colour, as of `checkedEdits`.
+  uint64_t checkedEdits = UINT64_MAX;
+  bool uniform = false;
 };
 
 std::map<SpriteId, Scalable> scalables;
@@ -57,16 +64,6 @@ double edgeX(const Point& top, const Point& bottom, double yc) {
   return top.x + (yc - top.y) * (bottom.x - top.x) / (bottom.y - top.y);
 }
 
-uint32_t blend(uint32_t over, uint32_t under, uint32_t alpha) {
-  const uint32_t rest = 255 - alpha;
-  uint32_t rb = (over & 0xFF00FF) * alpha + (under & 0xFF00FF) * rest + 0x800080;
-  uint32_t g = (over & 0xFF00) * alpha + (under & 0xFF00) * rest + 0x8000;
-  // x / 255 rounded, for both packed lanes at once.
-  rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
-  g = ((g + ((g >> 8) & 0xFF00)) >> 8) & 0xFF00;
-  return rb | g;
-}
-
 struct Texture {
   const uint32_t* pixels;
   int32_t width, height;
@@ -75,22 +72,138 @@ struct Texture {
 
 constexpr double FixedOne = 4294967296.0;  // texel coordinates in 32.32 fixed point
 
-template <bool Opaque>
-void drawSpan(uint32_t* dst, int32_t count, const Texture& tex, int64_t u, int64_t v,
+// over * alpha, kept per texel: runs of one texel (an enlarged picture, a
+// flat tile) then cost one multiply-add pair a pixel.
+struct Weighted {
+  uint32_t rb, g;
+};
+
+inline Weighted weigh(uint32_t over, uint32_t alpha) {
+  return {(over & 0xFF00FF) * alpha + 0x800080, (over & 0xFF00) * alpha + 0x8000};
+}
+
+// (over * alpha + under * (255 - alpha)) / 255 rounded, both packed lanes at once.
+inline uint32_t blendWeighted(const Weighted& w, uint32_t under, uint32_t rest) {
+  uint32_t rb = w.rb + (under & 0xFF00FF) * rest;
+  uint32_t g = w.g + (under & 0xFF00) * rest;
+  rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+  g = ((g + ((g >> 8) & 0xFF00)) >> 8) & 0xFF00;
+  return rb | g;
+}
+
+// Clamped is for spans whose ends might round just past the image's edge.
+template <bool Clamped>
+inline uint32_t fetch(const Texture& tex, int64_t u, int64_t v) {
+  int32_t tu = int32_t(u >> 32), tv = int32_t(v >> 32);
+  if constexpr (Clamped) {
+    tu = std::clamp(tu, 0, tex.width - 1);
+    tv = std::clamp(tv, 0, tex.height - 1);
+  }
+  return tex.pixels[size_t(tv) * size_t(tex.width) + size_t(tu)];
+}
+
+template <bool Opaque, bool Clamped>
+void drawSpan(uint32_t* __restrict dst, int32_t count, const Texture& tex, int64_t u, int64_t v,
               int64_t du, int64_t dv, uint32_t alpha) {
-  const int32_t maxU = tex.width - 1, maxV = tex.height - 1;
-  for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
-    const int32_t tu = std::clamp(int32_t(u >> 32), 0, maxU);
-    const int32_t tv = std::clamp(int32_t(v >> 32), 0, maxV);
-    const uint32_t texel = tex.pixels[size_t(tv) * size_t(tex.width) + size_t(tu)];
-    if (texel == tex.key) continue;
-    dst[i] = Opaque ? texel : blend(texel, dst[i], alpha);
+  const uint32_t key = tex.key, rest = 255 - alpha;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time: texels fetched one by one, keyed and blended together.
+  const __m128i keys = _mm_set1_epi32(int32_t(key));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphas = _mm_set1_epi16(int16_t(alpha));
+  const __m128i rests = _mm_set1_epi16(int16_t(rest));
+  const __m128i half = _mm_set1_epi16(128);
+  for (; i + 4 <= count; i += 4) {
+    const uint32_t t0 = fetch<Clamped>(tex, u, v);
+    const uint32_t t1 = fetch<Clamped>(tex, u + du, v + dv);
+    const uint32_t t2 = fetch<Clamped>(tex, u + 2 * du, v + 2 * dv);
+    const uint32_t t3 = fetch<Clamped>(tex, u + 3 * du, v + 3 * dv);
+    u += 4 * du;
+    v += 4 * dv;
+    const __m128i texels = _mm_set_epi32(int32_t(t3), int32_t(t2), int32_t(t1), int32_t(t0));
+    auto* at = reinterpret_cast<__m128i*>(dst + i);
+    const __m128i under = _mm_loadu_si128(at);
+    const __m128i keyed = _mm_cmpeq_epi32(texels, keys);
+    __m128i over = texels;
+    if constexpr (!Opaque) {
+      auto mix = [&](__m128i t, __m128i d) {
+        __m128i x = _mm_add_epi16(_mm_mullo_epi16(t, alphas), _mm_mullo_epi16(d, rests));
+        x = _mm_add_epi16(x, half);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+      };
+      const __m128i low = mix(_mm_unpacklo_epi8(texels, zero), _mm_unpacklo_epi8(under, zero));
+      const __m128i high = mix(_mm_unpackhi_epi8(texels, zero), _mm_unpackhi_epi8(under, zero));
+      over = _mm_packus_epi16(low, high);
+    }
+    _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(keyed, over), _mm_and_si128(keyed, under)));
+  }
+#endif
+  uint32_t last = key;
+  Weighted weighted{0, 0};
+  for (; i < count; ++i, u += du, v += dv) {
+    const uint32_t texel = fetch<Clamped>(tex, u, v);
+    if (texel == key) continue;
+    if constexpr (Opaque) {
+      dst[i] = texel;
+    } else {
+      if (texel != last) {
+        last = texel;
+        weighted = weigh(texel, alpha);
+      }
+      dst[i] = blendWeighted(weighted, dst[i], rest);
+    }
+  }
+}
+
+// A span of one colour, as a flat tile gives it: nothing to fetch or key.
+void fillSpan(uint32_t* __restrict dst, int32_t count, uint32_t colour, uint32_t alpha) {
+  if (alpha == 255) {
+    std::fill(dst, dst + count, colour);
+    return;
+  }
+  const uint32_t rest = 255 - alpha;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rests = _mm_set1_epi16(int16_t(rest));
+  const __m128i weighted = _mm_add_epi16(
+      _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int32_t(colour)), zero),
+                      _mm_set1_epi16(int16_t(alpha))),
+      _mm_set1_epi16(128));
+  auto mix = [&](__m128i d) {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(d, rests), weighted);
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  };
+  for (; i + 4 <= count; i += 4) {
+    auto* at = reinterpret_cast<__m128i*>(dst + i);
+    const __m128i under = _mm_loadu_si128(at);
+    _mm_storeu_si128(at, _mm_packus_epi16(mix(_mm_unpacklo_epi8(under, zero)),
+                                          mix(_mm_unpackhi_epi8(under, zero))));
+  }
+#endif
+  const Weighted w = weigh(colour, alpha);
+  for (; i < count; ++i) dst[i] = blendWeighted(w, dst[i], rest);
+}
+
+void drawSpan(uint32_t* dst, int32_t count, const Texture& tex, int64_t u, int64_t v, int64_t du,
+              int64_t dv, uint32_t alpha) {
+  const int64_t lastU = u + du * (count - 1), lastV = v + dv * (count - 1);
+  const int64_t limitU = int64_t(tex.width) << 32, limitV = int64_t(tex.height) << 32;
+  const bool inside = std::min(u, lastU) >= 0 && std::max(u, lastU) < limitU &&
+                      std::min(v, lastV) >= 0 && std::max(v, lastV) < limitV;
+  if (alpha == 255) {
+    if (inside) drawSpan<true, false>(dst, count, tex, u, v, du, dv, alpha);
+    else drawSpan<true, true>(dst, count, tex, u, v, du, dv, alpha);
+  } else {
+    if (inside) drawSpan<false, false>(dst, count, tex, u, v, du, dv, alpha);
+    else drawSpan<false, true>(dst, count, tex, u, v, du, dv, alpha);
   }
 }
 
 // One triangle; uv are texel coordinates at the vertices.
 void drawTriangle(const Point (&p)[3], const Point (&uv)[3], const Texture& tex,
-                  uint32_t alpha) {
+                  uint32_t alpha, bool uniform) {
   const double det = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
   if (!std::isfinite(det) || std::fabs(det) < 1e-9) return;
   const double dudx = ((uv[1].x - uv[0].x) * (p[2].y - p[0].y) - (uv[2].x - uv[0].x) * (p[1].y - p[0].y)) / det;
@@ -107,7 +220,6 @@ void drawTriangle(const Point (&p)[3], const Point (&uv)[3], const Texture& tex,
   std::sort(v, v + 3, [](const Point& a, const Point& b) { return a.y < b.y; });
   const int32_t rowStart = std::max(firstCentreAtOrAfter(v[0].y, ScreenHeight), 0);
   const int32_t rowEnd = std::min(firstCentreAtOrAfter(v[2].y, ScreenHeight), ScreenHeight);
-  const bool opaque = alpha == 255;
   const int64_t du = std::llround(dudx * FixedOne), dv = std::llround(dvdx * FixedOne);
   uint32_t* frame = framePixels();
   for (int32_t row = rowStart; row < rowEnd; ++row) {
@@ -118,16 +230,18 @@ void drawTriangle(const Point (&p)[3], const Point (&uv)[3], const Texture& tex,
     const int32_t colStart = std::max(firstCentreAtOrAfter(left, ScreenWidth), 0);
     const int32_t colEnd = std::min(firstCentreAtOrAfter(right, ScreenWidth), ScreenWidth);
     if (colStart >= colEnd) continue;
+    if (uniform) {
+      fillSpan(frame + size_t(row) * ScreenWidth + size_t(colStart), colEnd - colStart,
+               tex.pixels[0], alpha);
+      continue;
+    }
     const double xc = colStart + 0.5;
     const double u = uv[0].x + dudx * (xc - p[0].x) + dudy * (yc - p[0].y);
     const double vv = uv[0].y + dvdx * (xc - p[0].x) + dvdy * (yc - p[0].y);
     uint32_t* dst = frame + size_t(row) * ScreenWidth + size_t(colStart);
     const int64_t u0 = std::llround(std::clamp(u, -1e6, 1e6) * FixedOne);
     const int64_t v0 = std::llround(std::clamp(vv, -1e6, 1e6) * FixedOne);
-    if (opaque)
-      drawSpan<true>(dst, colEnd - colStart, tex, u0, v0, du, dv, alpha);
-    else
-      drawSpan<false>(dst, colEnd - colStart, tex, u0, v0, du, dv, alpha);
+    drawSpan(dst, colEnd - colStart, tex, u0, v0, du, dv, alpha);
   }
 }
 
@@ -201,14 +315,24 @@ void blitBlended(SpriteId scalable, int32_t x, int32_t y, int32_t opacity) {
   if (alpha == 0) return;
   const auto found = scalables.find(scalable);
   if (found == scalables.end()) return;
-  const Scalable& s = found->second;
+  Scalable& s = found->second;
   const SpriteData& src = *s.source;
   const Texture tex{src.pixels.data(), src.width, src.height, src.key};
+  // A block still open on the source may change it at any time: no caching then.
+  const detail::Block& open = detail::block();
+  const bool beingDrawn = open.open && open.sprite == s.source;
+  if (beingDrawn || s.checkedEdits != src.edits) {
+    const uint32_t first = src.pixels[0];
+    s.uniform = std::all_of(src.pixels.begin(), src.pixels.end(),
+                            [first](uint32_t p) { return p == first; });
+    s.checkedEdits = beingDrawn ? UINT64_MAX : src.edits;
+  }
+  if (s.uniform && src.pixels[0] == src.key) return;
   Point q[4];
   for (int i = 0; i < 4; ++i) q[i] = {double(s.x[i]) + x, double(s.y[i]) + y};
   const double w = src.width, h = src.height;
-  drawTriangle({q[0], q[1], q[2]}, {{0, 0}, {w, 0}, {w, h}}, tex, alpha);
-  drawTriangle({q[0], q[2], q[3]}, {{0, 0}, {w, h}, {0, h}}, tex, alpha);
+  drawTriangle({q[0], q[1], q[2]}, {{0, 0}, {w, 0}, {w, h}}, tex, alpha, s.uniform);
+  drawTriangle({q[0], q[2], q[3]}, {{0, 0}, {w, h}, {0, h}}, tex, alpha, s.uniform);
 }
 
 }  // namespace platform

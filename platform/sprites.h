@@ -18,6 +18,9 @@ struct SpriteData {
   int32_t mode = 0;
   uint32_t key = 0;
   std::vector<uint32_t> pixels;
+  // Counts the drawing blocks opened on the pixels, so that what is worked
+  // out from them can be kept until they may have changed.
+  uint64_t edits = 0;
 };
 
 inline constexpr int32_t MaxSpriteSide = 8192;

@@ -123,11 +123,21 @@ struct GameTrace {
   std::vector<game::GameRecords> frames;
   int32_t lastSantaLostAt = 0;
   LitBox gameOverText;         // right of the score, in the frame the last Santa is lost
+  std::vector<int32_t> overlayLevels;  // fade frames whose sky shows the overlay at fadeLevel
   uint32_t brightestAtEnd = 0;  // anywhere on the screen after the last fade frame
 };
 
-GameTrace playGameWithStillCursor() {
+// With `drawEnd`, the picture is composed from the frame that may lose the
+// last Santa on, and checked; the rest runs on the records alone.
+GameTrace playGameWithStillCursor(bool drawEnd) {
   GameTrace trace;
+  platform::setScreenActive(drawEnd);
+  // The sky does not scroll, and nothing flies over its top right part.
+  platform::blit(media::SpriteNightSky, 0, 0);
+  const Spot spot = brightestSpot(320, 0, 640, 45);
+  const uint32_t sky = platform::framePixel(spot.x, spot.y);
+  platform::setScreenActive(false);
+
   g.records.gameState = game::StartFade;
   g.musicVolume = game::StartMusicVolume;
   while (g.records.gameState == game::StartFade) screens::titleFrame();
@@ -135,12 +145,16 @@ GameTrace playGameWithStillCursor() {
   while (g.records.gameState != game::Title && frame < 20000) {
     ++frame;
     const game::GameState before = g.records.gameState;
+    platform::setScreenActive(drawEnd && g.records.santasLeft <= 1);
     play::gameplayFrame(320, 100);
-    if (before == game::Playing && g.records.gameState == game::GameOverFade) {
-      trace.lastSantaLostAt = frame;
-      trace.gameOverText = litBox(300, 318, 640, 400);
-    }
     trace.frames.push_back(g.records);
+    const bool lastLost = before == game::Playing && g.records.gameState == game::GameOverFade;
+    if (lastLost) trace.lastSantaLostAt = frame;
+    if (!drawEnd) continue;
+    if (lastLost) trace.gameOverText = litBox(300, 318, 640, 400);
+    const int32_t level = g.records.gameState == game::Title ? 251 : g.records.fadeLevel;
+    if (level > 0 && fadedFrom(platform::framePixel(spot.x, spot.y), sky, level))
+      trace.overlayLevels.push_back(level);
   }
   for (int32_t y = 0; y < 400; ++y)
     for (int32_t x = 0; x < 640; ++x)
@@ -151,7 +165,7 @@ GameTrace playGameWithStillCursor() {
 TEST_F(GameOverTest, StillCursorLosesEverySantaAndASecondGameRepeatsTheFirst) {
   g.tickerLine = 5;
   g.tickerFrames = 120;
-  const GameTrace first = playGameWithStillCursor();
+  const GameTrace first = playGameWithStillCursor(true);
   ASSERT_GT(first.lastSantaLostAt, 0) << "every Santa is lost";
   EXPECT_EQ(static_cast<int32_t>(first.frames.size()) - first.lastSantaLostAt, 250)
       << "251 fade frames, the one that lost the last Santa included";
@@ -163,6 +177,8 @@ TEST_F(GameOverTest, StillCursorLosesEverySantaAndASecondGameRepeatsTheFirst) {
   EXPECT_GE(first.gameOverText.top, 335);
   EXPECT_LE(first.gameOverText.top, 345);
   EXPECT_LE(first.brightestAtEnd, 10u) << "the overlay at 251 darkens everything, text included";
+  ASSERT_EQ(first.overlayLevels.size(), 251u);
+  for (int32_t level = 1; level <= 251; ++level) EXPECT_EQ(first.overlayLevels[size_t(level) - 1], level);
   EXPECT_EQ(g.records, game::startGameRecords());
   EXPECT_EQ(g.tickerLine, 5);
   EXPECT_EQ(g.tickerFrames, 120);
@@ -170,8 +186,7 @@ TEST_F(GameOverTest, StillCursorLosesEverySantaAndASecondGameRepeatsTheFirst) {
   const game::LogoMotion logo = g.logoMotion;
 
   seed(TestSeed);
-  platform::setScreenActive(false);  // the same game needs no second picture
-  const GameTrace second = playGameWithStillCursor();
+  const GameTrace second = playGameWithStillCursor(false);
   EXPECT_EQ(second.lastSantaLostAt, first.lastSantaLostAt);
   ASSERT_EQ(second.frames.size(), first.frames.size());
   for (size_t i = 0; i < first.frames.size(); ++i)

@@ -135,6 +135,48 @@ TEST_F(Render3DTest, KeyTexelsShowWhatIsBehind) {
   end3D();
 }
 
+TEST_F(Render3DTest, PictureTexelsBlendOrStayOut) {
+  makeQuadrantSource(15, 8, 8);
+  setColorKey(15, 0, 0, 255);
+  ASSERT_EQ(newScalableSprite(16, 15), 1);
+  scaleSprite3D(16, 100, 100);
+  const uint32_t under = xrgb(40, 80, 120);
+  clearFrame(40, 80, 120);
+  ASSERT_EQ(begin3D(), 1);
+  blitBlended(16, 0, 0, 128);
+  end3D();
+  // Every pixel of each quadrant, so runs of four and the odd ones at span ends count.
+  const std::pair<uint32_t, int32_t> quadrants[] = {
+      {expectedBlend(Red, under, 128), 0}, {expectedBlend(Green, under, 128), 1},
+      {under, 2}, {expectedBlend(Yellow, under, 128), 3}};
+  for (const auto& [colour, quadrant] : quadrants) {
+    const int32_t left = (quadrant == 1 || quadrant == 2) ? 50 : 0;
+    const int32_t top = quadrant >= 2 ? 50 : 0;
+    int32_t wrong = 0;
+    for (int32_t y = top; y < top + 50; ++y)
+      for (int32_t x = left; x < left + 50; ++x) wrong += pixel(x, y) != colour;
+    EXPECT_EQ(wrong, 0) << "quadrant " << quadrant;
+  }
+  EXPECT_EQ(pixel(100, 50), under);
+}
+
+TEST_F(Render3DTest, RedrawnSourceShowsItsNewPixels) {
+  makeFilledSprite(17, 16, 16, ModeScalableSource, 5, 5, 5);
+  ASSERT_EQ(newScalableSprite(18, 17), 1);
+  ASSERT_EQ(begin3D(), 1);
+  ASSERT_NE(beginDrawing(spriteTarget(17)), 0);
+  blitBlended(18, 0, 0, 255);  // drawn while a block is open on the source
+  fillBox(8, 0, 8, 16, rgb(9, 9, 9));
+  blitBlended(18, 20, 0, 255);  // and again, after the block has changed it
+  endDrawing();
+  blitBlended(18, 40, 0, 255);
+  end3D();
+  EXPECT_EQ(pixel(15, 5), xrgb(5, 5, 5));
+  EXPECT_EQ(pixel(35, 5), xrgb(9, 9, 9));
+  EXPECT_EQ(pixel(55, 5), xrgb(9, 9, 9));
+  EXPECT_EQ(pixel(41, 5), xrgb(5, 5, 5));
+}
+
 TEST_F(Render3DTest, LaterDrawingIntoTheSourceShows) {
   makeFilledSprite(17, 256, 256, ModeScalableSource, 0, 0, 0);
   ASSERT_EQ(newScalableSprite(18, 17), 1);

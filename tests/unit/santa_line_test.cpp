@@ -153,6 +153,13 @@ TEST_F(SantaLineTest, WalkingSantaMeetingTheLogIsLost) {
   EXPECT_EQ(g.records.santasLeft, 4);
 }
 
+TEST_F(SantaLineTest, CollisionsSeeTheObstaclesAlreadyMovedThisFrame) {
+  row(game::RowLog).x = 311;  // drawn at 311, clear of Santa 0; tested at 309, touching it
+  frameAway();
+  EXPECT_EQ(santa(0).frame, game::LostFrame);
+  EXPECT_EQ(row(game::RowLog).x, 309);
+}
+
 TEST_F(SantaLineTest, InsectTakesJumpingSantasAndFliesOn) {
   for (int32_t i : {0, 1}) {
     santa(i).y = 100;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "game_fixture.h"
 #include "play/gameplay.h"
@@ -120,7 +123,7 @@ TEST_F(SceneryTest, PlacementsKeepTheirDistanceAgainstTheRightPositions) {
   int32_t insectPushed = 0;
   int32_t groundPushed = 0;
   for (uint32_t s = 1; s <= 60; ++s) {
-    SetUp();
+    g.records = game::startGameRecords();
     seed(s);
     row(game::RowInsect).x = -41;
     row(game::RowPresent).x = 1750;
@@ -134,7 +137,7 @@ TEST_F(SceneryTest, PlacementsKeepTheirDistanceAgainstTheRightPositions) {
     ++insectPushed;
   }
   for (uint32_t s = 1; s <= 60; ++s) {
-    SetUp();
+    g.records = game::startGameRecords();
     seed(s);
     row(game::RowLog).x = -31;
     row(game::RowInsect).x = 952;  // moved to 950 before the obstacle is placed
@@ -148,6 +151,37 @@ TEST_F(SceneryTest, PlacementsKeepTheirDistanceAgainstTheRightPositions) {
   EXPECT_LT(insectPushed, 60);
   EXPECT_GT(groundPushed, 0);
   EXPECT_LT(groundPushed, 60);
+}
+
+// The insect's pixels are what differs from the same frame without it.
+TEST_F(SceneryTest, InsectTremblesUpToThreePixelsBelowItsRow) {
+  std::vector<int32_t> tops;
+  for (uint32_t s = 1; s <= 40; ++s) {
+    std::vector<uint32_t> without;
+    for (const int32_t insectX : {5000, 400}) {
+      g.records = game::startGameRecords();
+      row(game::RowInsect) = {media::SpriteInsect, insectX, 100};
+      seed(s);
+      frameAway();
+      if (insectX == 5000) without.assign(platform::framePixels(), platform::framePixels() + 640 * 400);
+    }
+    EXPECT_EQ(row(game::RowInsect).y, 100);
+    int32_t top = INT32_MAX;
+    for (int32_t y = 0; y < 400; ++y)
+      for (int32_t x = 0; x < 640; ++x)
+        if (platform::framePixel(x, y) != without[size_t(y) * 640 + size_t(x)]) {
+          ASSERT_GE(x, 400);
+          ASSERT_LT(x, 432);
+          top = std::min(top, y);
+        }
+    ASSERT_NE(top, INT32_MAX) << "seed " << s;
+    tops.push_back(top);
+  }
+  const auto [low, high] = std::minmax_element(tops.begin(), tops.end());
+  EXPECT_GE(*low, 100);
+  EXPECT_EQ(*high - *low, 3);
+  std::sort(tops.begin(), tops.end());
+  EXPECT_EQ(std::unique(tops.begin(), tops.end()) - tops.begin(), 4) << "every offset 0 to 3 turns up";
 }
 
 TEST_F(SceneryTest, PresentLeavingTheScreenComesBackFarAway) {

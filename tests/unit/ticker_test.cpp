@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game_fixture.h"
@@ -27,9 +28,12 @@ class TickerTest : public GameFixture {
   // Runs the next ticker frame over a black screen: what it lit in the
   // ticker's band (the whole screen is checked line by line above).
   static LitBox nextFrame() {
-    platform::clearFrame(0, 0, 0);
+    constexpr int32_t BandTop = Top - 10, BandBottom = Top + CellHeight + 10;
+    uint32_t* pixels = platform::framePixels();
+    std::fill(pixels + BandTop * platform::ScreenWidth, pixels + BandBottom * platform::ScreenWidth,
+              0u);
     screens::tickerFrame();
-    return litBox(0, Top - 20, platform::ScreenWidth, Top + CellHeight + 20);
+    return litBox(0, BandTop, platform::ScreenWidth, BandBottom);
   }
 
   // Whether the lit pixels are the line's text, right-aligned at 635.

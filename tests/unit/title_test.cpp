@@ -101,10 +101,15 @@ TEST_F(TitleTest, TitleFramesAloneNeverFadeOrLeaveTheTitle) {
 }
 
 TEST_F(TitleTest, StartFadeTakesFiftyOneFramesWhileTheMusicQuietens) {
+  // A part of the title picture that the small Santa never reaches.
+  platform::blit(media::SpriteTitlePicture, 0, 0);
+  const Spot spot = brightestSpot(400, 0, 640, 100);
+  const uint32_t under = platform::framePixel(spot.x, spot.y);
   g.records.gameState = game::StartFade;
   g.musicVolume = 60;
   for (int32_t k = 1; k <= 50; ++k) {
     screens::titleFrame();
+    EXPECT_TRUE(fadedFrom(platform::framePixel(spot.x, spot.y), under, 5 * k)) << "frame " << k;
     EXPECT_EQ(g.records.fadeLevel, 5 * k) << "frame " << k;
     EXPECT_EQ(g.musicVolume, 60 - k) << "frame " << k;
     EXPECT_EQ(g.records.gameState, game::StartFade) << "frame " << k;

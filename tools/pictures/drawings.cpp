@@ -79,7 +79,7 @@ Image drawLog() {
 Image drawSnowman() {
   Image img(30, 48, blackKey);
   const Rgb cyan{130, 212, 228}, white{240, 246, 250}, yellow{255, 250, 196};
-  shadedBall(img, 15, 36.5, 11.5, cyan, white, yellow);
+  shadedBall(img, 15, 36.5, 11.4, cyan, white, yellow);
   shadedBall(img, 15, 19.5, 8.2, cyan, white, yellow);
   const Rgb coal{44, 44, 58};
   for (int y : {30, 35, 40}) img.fillRect(14, y, 2, 2, coal);  // buttons
@@ -152,11 +152,11 @@ Image drawPresent() {
 }
 
 Image drawSnowStrip() {
-  const int w = 735, h = 33;
+  constexpr int w = 735, h = 33;
   Image img(w, h, redKey);
   // The top edge: gentle drifts that flatten out towards the ends, where a
   // neighbouring copy meets this one (row 27 at the left, 26 at the right).
-  auto surface = [w](double x) {
+  auto surface = [](double x) {
     double e = 19.5 + 3.6 * std::sin(2 * pi * x / 245.0 + 0.7) + 2.2 * std::sin(2 * pi * x / 97.0 + 2.1) +
                0.9 * std::sin(2 * pi * x / 37.0 + 0.3);
     e = 27 + (e - 27) * smoothstep(x / 70.0);

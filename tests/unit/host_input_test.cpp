@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/host_input.h"
+#include "platform/platform.h"
+
+namespace {
+
+using namespace platform::host;
+
+KeySnapshot held(std::initializer_list<int> keys) {
+  KeySnapshot s{};
+  for (int k : keys) s[size_t(k)] = 0x80;
+  return s;
+}
+
+TEST(KeyReleased, ReportsOnceOnTheFirstSnapshotAfterTheKeyWasSeenHeld) {
+  const int esc = platform::KeyEscape;
+  ReleaseTracker tracker;
+  const std::vector<std::pair<KeySnapshot, int32_t>> passes = {
+      {held({}), 0},          // never seen down
+      {held({esc}), 0},       // held
+      {held({esc, 30}), 0},   // still held, another key joins
+      {held({30}), 1},        // let go
+      {held({30}), 0},        // reported only once
+      {held({}), 0},          // key 30's release is not Escape's
+      {held({esc}), 0},
+      {held({}), 1},          // a second press gives a second release
+  };
+  for (size_t i = 0; i < passes.size(); ++i)
+    EXPECT_EQ(tracker.released(passes[i].first, esc), passes[i].second) << "pass " << i;
+}
+
+TEST(KeyReleased, KeysAreTrackedApartAndOutOfRangeNumbersGiveZero) {
+  ReleaseTracker tracker;
+  tracker.released(held({1, 200}), 1);
+  tracker.released(held({1, 200}), 200);
+  EXPECT_EQ(tracker.released(held({200}), 1), 1);
+  EXPECT_EQ(tracker.released(held({}), 200), 1);
+  EXPECT_EQ(tracker.released(held({}), -1), 0);
+  EXPECT_EQ(tracker.released(held({}), 256), 0);
+}
+
+TEST(LeftButton, BitsFollowPressesAndHolding) {
+  struct Step {
+    bool pressEvent;
+    bool downNow;
+    int16_t expected;
+  };
+  // Bit 15: down now. Bit 0: pressed since the previous query.
+  const Step steps[] = {
+      {false, false, 0},
+      {true, true, -32767},   // fresh press, held: the start click value
+      {false, true, -32768},  // held on: not fresh any more
+      {false, false, 0},      // let go
+      {true, false, 1},       // pressed and let go between two queries
+      {false, true, -32767},  // pressed where no event reached us (another window)
+      {true, true, -32767},   // let go and pressed again between queries
+      {false, false, 0},
+  };
+  ButtonLatch latch;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    if (steps[i].pressEvent) latch.press();
+    EXPECT_EQ(latch.query(steps[i].downNow), steps[i].expected) << "step " << i;
+  }
+}
+
+TEST(Cursor, MeasuredFromTheOuterCornerAndNeverClamped) {
+  // Client area at (193, 204) under a frame 1 wide with a 20-pixel title bar:
+  // the outer corner is (192, 184).
+  struct Case {
+    Point global;
+    Point expected;
+  };
+  const Case cases[] = {
+      {{192, 184}, {0, 0}},        // the outer corner itself
+      {{193, 204}, {1, 20}},       // the screen's pixel (0, 0)
+      {{193 + 249, 204 + 201}, {250, 221}},  // screen (249, 201): outside the start area
+      {{100, 100}, {-92, -84}},    // left of and above the window
+      {{900, 700}, {708, 516}},    // beyond its right and lower edges
+  };
+  for (const Case& c : cases) {
+    const Point p = cursorFromOuterCorner(c.global, {193, 204}, 1, 20);
+    EXPECT_EQ(p.x, c.expected.x);
+    EXPECT_EQ(p.y, c.expected.y);
+  }
+  // Without a frame the corner is the client's.
+  const Point bare = cursorFromOuterCorner({300, 300}, {192, 184}, 0, 0);
+  EXPECT_EQ(bare.x, 108);
+  EXPECT_EQ(bare.y, 116);
+}
+
+// A counter of 1 MHz ticks that moves only when slept on or read.
+struct FakeClock {
+  uint64_t ticks = 1000;
+  uint64_t oversleep = 0;     // every sleep lasts this much longer
+  uint64_t readCost = 1;      // each reading of the counter takes this long
+  uint64_t slept = 0;
+  int reads = 0;
+  uint64_t now() {
+    ++reads;
+    ticks += readCost;
+    return ticks;
+  }
+  void sleepMicroseconds(uint64_t micro) {
+    slept += micro;
+    ticks += micro + oversleep;
+  }
+};
+
+TEST(FramePacer, KeepsMoreThanOneSixtyFirstBetweenTheEndsOfWaits) {
+  const uint64_t frequency = 1000000;
+  for (uint64_t oversleep : {uint64_t(0), uint64_t(100), uint64_t(240)}) {
+    FramePacer pacer;
+    ASSERT_TRUE(pacer.setCap(60, frequency));
+    FakeClock clock;
+    clock.oversleep = oversleep;
+    uint64_t last = pacer.wait(clock);
+    for (int frame = 0; frame < 100; ++frame) {
+      clock.ticks += 3000;  // the pass's own work
+      clock.reads = 0;
+      clock.slept = 0;
+      const uint64_t end = pacer.wait(clock);
+      const uint64_t interval = end - last;
+      // More than 1/61 s (16393.4 us), and not much more.
+      EXPECT_GT(interval * 61, frequency) << "oversleep " << oversleep;
+      EXPECT_LE(interval, 16394u + oversleep + 2) << "oversleep " << oversleep;
+      // Most of the wait is slept, and only the last stretch is spun.
+      EXPECT_GE(clock.slept, 16393u - 3000 - FramePacer::SpinMicroseconds - 2);
+      EXPECT_LE(uint64_t(clock.reads), FramePacer::SpinMicroseconds + 4);
+      last = end;
+    }
+  }
+}
+
+TEST(FramePacer, ALatePassIsNotCaughtUpAndNoCapMeansNoWait) {
+  FramePacer pacer;
+  FakeClock clock;
+  pacer.wait(clock);
+  clock.ticks += 50000;
+  const uint64_t before = clock.ticks;
+  pacer.wait(clock);
+  EXPECT_EQ(clock.slept, 0u);  // uncapped
+  EXPECT_LT(clock.ticks - before, 5u);
+
+  ASSERT_TRUE(pacer.setCap(60, 1000000));
+  uint64_t last = pacer.wait(clock);
+  clock.ticks += 40000;  // a pass that ran long
+  const uint64_t late = pacer.wait(clock);
+  EXPECT_EQ(clock.slept, 0u);
+  EXPECT_LT(late - last, 40010u);
+  // The next frame is measured from the late one's end, not from the plan.
+  const uint64_t next = pacer.wait(clock);
+  EXPECT_GT((next - late) * 61, 1000000u);
+}
+
+TEST(FramePacer, RefusesCapsItCannotKeep) {
+  FramePacer pacer;
+  EXPECT_FALSE(pacer.setCap(0, 1000000));
+  EXPECT_FALSE(pacer.setCap(-5, 1000000));
+  EXPECT_FALSE(pacer.setCap(60, 0));
+  EXPECT_FALSE(pacer.capped());
+}
+
+}  // namespace

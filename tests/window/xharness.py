@@ -1,0 +1,209 @@
+"""Drives a program's X11 window from outside, as a player would: finds it by
+its caption, reads its geometry, presses keys and buttons with xdotool, asks
+it to close, and takes screenshots. Runs inside an X server (xvfb-run)."""
+
+import ctypes
+import os
+import re
+import subprocess
+import time
+
+
+def run(*args, check=True):
+    return subprocess.run(args, check=check, capture_output=True, text=True).stdout
+
+
+def wait_for(what, condition, timeout=20.0, interval=0.05):
+    """Polls condition() until it gives something true; fails after timeout."""
+    end = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+def find_window(caption_prefix, timeout=20.0):
+    """The id of the visible window whose caption starts with the prefix."""
+    def search():
+        out = run("xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(caption_prefix),
+                  check=False)
+        ids = out.split()
+        return int(ids[0]) if ids else None
+    return wait_for(f"a window named {caption_prefix!r}", search, timeout)
+
+
+def find_in_tree(name, timeout=20.0):
+    """The id of a top-level window named exactly `name`, from the window
+    tree (xdotool does not see every client's windows)."""
+    def search():
+        for line in run("xwininfo", "-root", "-tree").splitlines():
+            m = re.match(r'\s*(0x[0-9a-f]+) "(.*)":', line)
+            if m and m.group(2) == name:
+                return int(m.group(1), 16)
+        return None
+    return wait_for(f"a window named {name!r}", search, timeout)
+
+
+def window_name(window):
+    return run("xdotool", "getwindowname", str(window)).strip()
+
+
+def client_geometry(window):
+    """(x, y, width, height) of the client area on the desktop."""
+    info = run("xwininfo", "-id", str(window))
+    def field(name):
+        return int(re.search(rf"{name}:\s+(-?\d+)", info).group(1))
+    return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
+            field("Width"), field("Height"))
+
+
+def frame_extents(window):
+    """(left, right, top, bottom) of the window manager's frame; zeros without one."""
+    out = run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS", check=False)
+    m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+    return tuple(int(v) for v in m.groups()) if m else (0, 0, 0, 0)
+
+
+def outer_corner(window):
+    x, y, _, _ = client_geometry(window)
+    left, _, top, _ = frame_extents(window)
+    return x - left, y - top
+
+
+def desktop_size():
+    out = run("xdpyinfo")
+    m = re.search(r"dimensions:\s+(\d+)x(\d+) pixels", out)
+    return int(m.group(1)), int(m.group(2))
+
+
+def size_hints(window):
+    return run("xprop", "-id", str(window), "WM_NORMAL_HINTS", check=False)
+
+
+def icon_sizes(window):
+    """Sizes (w, h) of the icons the window carries in _NET_WM_ICON."""
+    out = run("xprop", "-id", str(window), "-notype", "32c", "_NET_WM_ICON", check=False)
+    values = [int(v) for v in re.findall(r"\d+", out.split("=", 1)[1])] if "=" in out else []
+    sizes = []
+    while len(values) >= 2:
+        w, h = values[0], values[1]
+        sizes.append((w, h))
+        values = values[2 + w * h:]
+    return sizes
+
+
+def has_window_manager():
+    out = run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+    return "window id" in out
+
+
+def focus(window):
+    if has_window_manager():
+        run("xdotool", "windowactivate", "--sync", str(window), check=False)
+    else:
+        run("xdotool", "windowfocus", "--sync", str(window), check=False)
+
+
+def hold_key(key, seconds=0.15):
+    """Presses and lets go of a key, held long enough for a frame to see it."""
+    run("xdotool", "keydown", key)
+    time.sleep(seconds)
+    run("xdotool", "keyup", key)
+
+
+def move_to(x, y):
+    run("xdotool", "mousemove", "--sync", str(x), str(y), check=False)
+
+
+def hold_button(seconds=0.15, button=1):
+    run("xdotool", "mousedown", str(button))
+    time.sleep(seconds)
+    run("xdotool", "mouseup", str(button))
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def request_close(window):
+    """Sends WM_DELETE_WINDOW, what a window manager sends for the close box."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                             ctypes.POINTER(_Event)]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("cannot open the display")
+    event = _Event()
+    event.client.type = 33  # ClientMessage
+    event.client.window = window
+    event.client.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.client.format = 32
+    event.client.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.client.data[1] = 0  # CurrentTime
+    x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x.XFlush(display)
+    x.XCloseDisplay(display)
+
+
+class Screenshot:
+    """The whole desktop's pixels, as (r, g, b) per point."""
+
+    def __init__(self):
+        data = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"],
+                              check=True, capture_output=True).stdout
+        parts = data.split(maxsplit=4)
+        if parts[0] != b"P6":
+            raise AssertionError("screenshot is not a PPM")
+        self.width, self.height = int(parts[1]), int(parts[2])
+        self.pixels = parts[4][: self.width * self.height * 3]
+        self.raw = data
+
+    def at(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i: i + 3])
+
+    def count(self, box, predicate):
+        """How many points of box (x0, y0, x1, y1), half-open, satisfy predicate."""
+        x0, y0, x1, y1 = box
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if predicate(self.at(x, y)))
+
+    def save(self, path):
+        with open(path, "wb") as f:
+            f.write(self.raw)
+
+
+def start_window_manager():
+    """Starts openbox and waits until it manages the screen."""
+    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for("openbox", has_window_manager, timeout=15)
+    return wm
+
+
+def wait_exit(process, timeout):
+    try:
+        return process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def clean_environment(extra=None):
+    env = dict(os.environ)
+    env.setdefault("SDL_AUDIODRIVER", "dummy")
+    env.update(extra or {})
+    return env
