@@ -102,15 +102,20 @@ TEST_F(GameOverTest, FadeRunsTwoHundredFiftyOneFramesThenResetsTheGameRecords) {
   g.logoMotion = logo;
   g.tickerLine = 5;
   g.tickerFrames = 120;
+  ASSERT_TRUE(loadSoundtrack());  // stopped, as the start fade left it
+  platform::setModuleVolume(9);
   platform::setScreenActive(false);  // the records alone
   for (int32_t level = 1; level <= 250; ++level) {
     play::gameplayFrame(0, 0);
     ASSERT_EQ(g.records.fadeLevel, level);
     ASSERT_EQ(g.records.gameState, game::GameOverFade);
     ASSERT_EQ(g.records.score, 4321);
+    ASSERT_FALSE(platform::modulePlaying());
   }
   play::gameplayFrame(0, 0);
   EXPECT_EQ(g.records, game::startGameRecords());
+  EXPECT_TRUE(platform::modulePlaying());
+  EXPECT_EQ(platform::moduleStep(), 60 * 64 / 100);
   EXPECT_EQ(g.logoMotion, logo);
   EXPECT_EQ(g.tickerLine, 5);
   EXPECT_EQ(g.tickerFrames, 120);
