@@ -243,7 +243,6 @@ TEST_F(GameOverTest, LongPlayKeepsTheLineAndTheSpeedConsistent) {
     const int32_t obstacleBefore = g.records.groundObstacle;
     const Cursor cursor = playerCursor();
     play::gameplayFrame(cursor.x, cursor.y);
-    if (g.records.gameState == game::Title) continue;  // reset: checked elsewhere
 
     int32_t standing = 0;
     for (const game::Santa& s : g.records.santaLine) {
@@ -253,6 +252,7 @@ TEST_F(GameOverTest, LongPlayKeepsTheLineAndTheSpeedConsistent) {
     ASSERT_EQ(g.records.santasLeft, standing) << "frame " << frame;
     ASSERT_EQ(g.records.scrollSpeed, g.records.score / 2000 + 2) << "frame " << frame;
     maxSpeed = std::max(maxSpeed, g.records.scrollSpeed);
+    if (g.records.gameState == game::Title) continue;  // the reset put every row back
 
     const game::SceneTable& after = g.records.sceneTable;
     if (before[game::RowInsect].x < -40) {
