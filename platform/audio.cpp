@@ -267,6 +267,20 @@ bool moduleFacts(ModuleFacts& facts) {
   for (int i = 0; i < m->pat; ++i) facts.patternRows.push_back(m->xxp[i]->rows);
   for (int i = 0; i < m->chn; ++i) facts.channelPan.push_back(m->xxc[i].pan);
   for (int i = 0; i < m->smp; ++i) facts.sampleBits.push_back((m->xxs[i].flg & XMP_SAMPLE_16BIT) ? 16 : 8);
+  for (int p = 0; p < m->pat; ++p) {
+    const xmp_pattern* pattern = m->xxp[p];
+    int32_t speed = 0;
+    for (int c = 0; c < m->chn; ++c) {
+      const xmp_track* track = m->xxt[pattern->index[c]];
+      for (int r = 0; r < track->rows; ++r) {
+        const xmp_event& e = track->event[r];
+        if (e.fxt != 0 || e.fxp != 0) facts.effects.insert(e.fxt);
+        if (e.f2t != 0 || e.f2p != 0) facts.effects.insert(e.f2t);
+        if (r == 0 && e.fxt == 0x0F && e.fxp < 0x20) speed = e.fxp;
+      }
+    }
+    facts.firstRowSpeed.push_back(speed);
+  }
   return true;
 }
 
