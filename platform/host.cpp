@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/audio_device.h"
 #include "platform/host_hooks.h"
 #include "platform/host_input.h"
 #include "platform/host_keys.h"
@@ -16,48 +17,12 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 
-#if __has_include("platform/audio_device.h")
-#include "platform/audio_device.h"
-#define YULE_HAVE_AUDIO_DEVICE 1
-#endif
-
 namespace embedded {
 extern const uint8_t snowmanIconBmp[];
 extern const size_t snowmanIconBmpSize;
 }  // namespace embedded
 
 namespace platform {
-
-#ifndef YULE_HAVE_AUDIO_DEVICE
-// Until the mixer exists: an audio device that plays silence.
-namespace {
-SDL_AudioDeviceID fallbackDevice = 0;
-void silence(void*, Uint8* stream, int length) { std::memset(stream, 0, size_t(length)); }
-}  // namespace
-bool openAudioDevice() {
-  if (fallbackDevice != 0) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  SDL_AudioSpec want{};
-  want.freq = 44100;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = 1024;
-  want.callback = silence;
-  fallbackDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (fallbackDevice == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  SDL_PauseAudioDevice(fallbackDevice, 0);
-  return true;
-}
-void closeAudioDevice() {
-  if (fallbackDevice == 0) return;
-  SDL_CloseAudioDevice(fallbackDevice);
-  fallbackDevice = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-#endif
 
 namespace {
 

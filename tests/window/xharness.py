@@ -128,8 +128,17 @@ def hold_key(key, seconds=0.15):
     run("xdotool", "keyup", key)
 
 
+def pointer():
+    out = run("xdotool", "getmouselocation")
+    m = re.search(r"x:(-?\d+) y:(-?\d+)", out)
+    return int(m.group(1)), int(m.group(2))
+
+
 def move_to(x, y):
-    run("xdotool", "mousemove", "--sync", str(x), str(y), check=False)
+    # Not --sync: that waits for a motion event, which never comes when the
+    # pointer is already there.
+    run("xdotool", "mousemove", str(x), str(y))
+    wait_for(f"the pointer at ({x}, {y})", lambda: pointer() == (x, y), timeout=10)
 
 
 def hold_button(seconds=0.15, button=1):
