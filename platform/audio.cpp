@@ -125,6 +125,10 @@ void mixLocked(int16_t* out, int32_t frames) {
   }
 }
 
+// The instruments are single cycles of 32 samples played high: a spline
+// between them keeps the tones round where straight lines would buzz.
+void smoothSamples() { xmp_set_player(audio.player, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE); }
+
 void SDLCALL deviceCallback(void*, Uint8* stream, int length) {
   // SDL holds the device lock around this call.
   mixLocked(reinterpret_cast<int16_t*>(stream), length / 4);
@@ -385,6 +389,7 @@ int32_t loadModule(const uint8_t* module, int32_t length) {
     xmp_release_module(audio.player);
     return 0;
   }
+  smoothSamples();
   audio.loaded = true;
   return 1;
 }
@@ -395,6 +400,7 @@ void playModule() {
   // A fresh start, not a restart: a restart keeps a pending pattern break.
   if (xmp_get_player(audio.player, XMP_PLAYER_STATE) == XMP_STATE_PLAYING) xmp_end_player(audio.player);
   if (xmp_start_player(audio.player, MixRate, 0) != 0) return;
+  smoothSamples();
   audio.playing = true;
 }
 
