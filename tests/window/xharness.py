@@ -212,10 +212,26 @@ class Screenshot:
 
 
 def start_window_manager():
-    """Starts openbox and waits until it manages the screen."""
+    """Starts openbox and waits until it frames new windows: a window mapped
+    while it is still starting can be left unmapped for good."""
     wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_for("openbox", has_window_manager, timeout=15)
-    return wm
+    for _ in range(3):
+        probe = subprocess.Popen(["xmessage", "-name", "wm-ready", "ready"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            def framed():
+                ids = run("xdotool", "search", "--onlyvisible", "--classname", "wm-ready",
+                          check=False).split()
+                return ids and frame_extents(int(ids[0])) != (0, 0, 0, 0)
+            wait_for("openbox to frame a window", framed, timeout=5)
+            return wm
+        except AssertionError:
+            pass
+        finally:
+            probe.kill()
+            probe.wait()
+    raise AssertionError("openbox frames no window")
 
 
 def wait_exit(process, timeout):
