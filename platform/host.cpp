@@ -48,7 +48,6 @@ struct ServerPointer {
 
 struct Host {
   bool video = false;
-  bool sound = false;
   SDL_Window* window = nullptr;
   SDL_Point screenCorner{0, 0};  // the back buffer's place in the client area
   bool screenOpen = false;
@@ -134,13 +133,14 @@ Point clientOrigin() {
 Point globalCursor(Uint32* buttons) {
   Point p{0, 0};
   Uint32 mask = 0;
-  if (serverPointer(&p, &mask)) {
-  } else if (state.window != nullptr && SDL_GetMouseFocus() == state.window) {
-    mask = SDL_GetMouseState(&p.x, &p.y);
-    const Point origin = clientOrigin();
-    p = {origin.x + p.x, origin.y + p.y};
-  } else {
-    mask = SDL_GetGlobalMouseState(&p.x, &p.y);
+  if (!serverPointer(&p, &mask)) {
+    if (state.window != nullptr && SDL_GetMouseFocus() == state.window) {
+      mask = SDL_GetMouseState(&p.x, &p.y);
+      const Point origin = clientOrigin();
+      p = {origin.x + p.x, origin.y + p.y};
+    } else {
+      mask = SDL_GetGlobalMouseState(&p.x, &p.y);
+    }
   }
   if (buttons != nullptr) *buttons = mask;
   return p;
@@ -249,10 +249,7 @@ int32_t initMouse() { return state.video ? 1 : 0; }
 // The 3D pass is drawn in software on the back buffer.
 int32_t initSprites3D() { return state.video ? 1 : 0; }
 
-int32_t initSound() {
-  state.sound = openAudioDevice();
-  return state.sound ? 1 : 0;
-}
+int32_t initSound() { return openAudioDevice() ? 1 : 0; }
 
 void showMessage(const char* caption, const char* text, int32_t flags) {
   const Uint32 icon = (flags & MessageIconError) != 0 ? SDL_MESSAGEBOX_ERROR
