@@ -6,7 +6,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "game/records.h"
@@ -41,6 +43,22 @@ double percentile(std::vector<double> values, double p) {
   return values[i];
 }
 
+// How late this machine wakes a thread from a plain 14 ms sleep: the floor
+// under any paced loop's late frames, whatever the loop does.
+void reportSleepLateness() {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> late;
+  for (int i = 0; i < 200; ++i) {
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::microseconds(14000));
+    late.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() - 14.0);
+  }
+  std::printf("this machine, a bare 14 ms sleep wakes late by ms: median %.3f  p90 %.3f  "
+              "p99 %.3f  max %.3f\n",
+              percentile(late, 0.5), percentile(late, 0.9), percentile(late, 0.99),
+              percentile(late, 1.0));
+}
+
 }  // namespace
 
 int main() {
@@ -59,7 +77,7 @@ int main() {
   const double wall = double(frameEnds.back() - frameEnds.front()) / double(frequency);
   std::printf("main loop on the title screen, %.1f s, %zu frames (%.2f per second)\n", wall,
               intervals.size(), double(intervals.size()) / wall);
-  std::printf("frame interval ms: min %.3f  median %.3f  p90 %.3f  p99 %.3f  max %.3f\n",
+  std::printf("frame interval ms: min %.4f  median %.4f  p90 %.4f  p99 %.3f  max %.3f\n",
               percentile(intervals, 0.0), percentile(intervals, 0.5), percentile(intervals, 0.9),
               percentile(intervals, 0.99), percentile(intervals, 1.0));
   std::printf("process CPU: %.2f s in %.2f s = %.1f %% of one core\n", cpu, wall,
@@ -68,5 +86,6 @@ int main() {
   const bool met = 100.0 * cpu / wall <= 5.0 && median >= 16.4 && median <= 16.8 && p99 <= 17.5;
   std::printf("goals (<= 5 %% CPU, median 16.4-16.8 ms, p99 <= 17.5 ms): %s\n",
               met ? "met" : "NOT met");
+  reportSleepLateness();
   return 0;
 }
