@@ -1,14 +1,399 @@
-// STAND-IN: replaced by the mixer, the unpacker and the music player.
+// Sounds, the soundtrack and their mixer. One SDL audio device pulls the
+// mix from its callback thread; everything that thread touches, libxmp
+// included, changes only under the device's lock (or, with no device, under
+// a mutex of our own), so the game calls stay lock-free to their callers.
+#include <SDL.h>
+#include <xmp.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "platform/audio_device.h"
+#include "platform/audio_mixer.h"
+#include "platform/audio_probe.h"
+#include "platform/jcalg1.h"
 #include "platform/platform.h"
+
 namespace platform {
-int32_t soundFromWave(int32_t, const uint8_t*, size_t) { return 0; }
-void setSoundFrequency(int32_t, int32_t) {}
-void playSound(int32_t) {}
-void freeSound(int32_t) {}
-uint8_t* allocBuffer(int32_t, int32_t) { return nullptr; }
-int32_t unpackBlob(const uint8_t*, size_t, uint8_t*, size_t) { return 0; }
-int32_t loadModule(const uint8_t*, int32_t) { return 0; }
-void playModule() {}
-void setModuleVolume(int32_t) {}
-void stopModule() {}
+namespace {
+
+constexpr int32_t MinRate = 100;
+constexpr int32_t MaxRate = 200000;
+constexpr int32_t FullStep = 64;
+constexpr int32_t ChunkFrames = 1024;
+
+struct Sound {
+  std::vector<int16_t> samples;
+  int32_t rate = 0;
+  uint64_t position = 0;  // 32.32 fixed point, in samples
+  uint64_t increment = 0;
+  bool playing = false;
+  int32_t plays = 0;
+};
+
+struct Audio {
+  std::map<int32_t, Sound> sounds;
+  std::map<int32_t, std::unique_ptr<uint8_t[]>> banks;
+  xmp_context player = nullptr;
+  bool loaded = false;
+  bool playing = false;
+  int32_t step = FullStep;
+  int64_t mixed = 0;
+};
+
+Audio audio;
+SDL_AudioDeviceID device = 0;
+bool startedAudioSubsystem = false;
+std::mutex offlineLock;
+
+// Whoever holds this may touch `audio`: the device's callback runs under the
+// same lock, so the mixing thread never sees a change half made.
+class Guard {
+ public:
+  Guard() : device_(device) {
+    if (device_ != 0)
+      SDL_LockAudioDevice(device_);
+    else
+      offlineLock.lock();
+  }
+  ~Guard() {
+    if (device_ != 0)
+      SDL_UnlockAudioDevice(device_);
+    else
+      offlineLock.unlock();
+  }
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+
+ private:
+  SDL_AudioDeviceID device_;
+};
+
+uint64_t incrementFor(int32_t rate) { return (uint64_t(uint32_t(rate)) << 32) / uint64_t(MixRate); }
+
+int16_t clamp16(int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); }
+
+uint32_t read32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// Mixes one chunk; the caller holds the lock.
+void mixChunk(int16_t* out, int32_t frames) {
+  std::array<int32_t, 2 * ChunkFrames> mix{};
+  if (audio.loaded && audio.playing) {
+    std::array<int16_t, 2 * ChunkFrames> song{};
+    // A stopped player leaves the buffer as it was, so it starts silent.
+    if (xmp_play_buffer(audio.player, song.data(), frames * 4, 0) == 0) {
+      for (int32_t i = 0; i < 2 * frames; ++i) mix[size_t(i)] = song[size_t(i)] * audio.step / FullStep;
+    }
+  }
+  for (auto& [number, s] : audio.sounds) {
+    if (!s.playing) continue;
+    const uint64_t end = uint64_t(s.samples.size()) << 32;
+    for (int32_t f = 0; f < frames; ++f) {
+      if (s.position >= end) {
+        s.playing = false;
+        break;
+      }
+      const size_t i = size_t(s.position >> 32);
+      const int32_t a = s.samples[i];
+      const int32_t b = i + 1 < s.samples.size() ? s.samples[i + 1] : 0;
+      const int32_t frac = int32_t((s.position >> 16) & 0xFFFF);
+      const int32_t v = a + int32_t((int64_t(b - a) * frac) >> 16);
+      mix[size_t(2 * f)] += v;
+      mix[size_t(2 * f + 1)] += v;
+      s.position += s.increment;
+    }
+    if (s.position >= end) s.playing = false;
+  }
+  for (int32_t i = 0; i < 2 * frames; ++i) out[i] = clamp16(mix[size_t(i)]);
+}
+
+void mixLocked(int16_t* out, int32_t frames) {
+  audio.mixed += frames;
+  while (frames > 0) {
+    const int32_t n = std::min(frames, ChunkFrames);
+    mixChunk(out, n);
+    out += 2 * n;
+    frames -= n;
+  }
+}
+
+void SDLCALL deviceCallback(void*, Uint8* stream, int length) {
+  // SDL holds the device lock around this call.
+  mixLocked(reinterpret_cast<int16_t*>(stream), length / 4);
+}
+
+void releaseLocked() {
+  audio.sounds.clear();
+  audio.banks.clear();
+  if (audio.player != nullptr) {
+    if (audio.loaded) {
+      xmp_end_player(audio.player);
+      xmp_release_module(audio.player);
+    }
+    xmp_free_context(audio.player);
+  }
+  audio.player = nullptr;
+  audio.loaded = false;
+  audio.playing = false;
+  audio.step = FullStep;
+}
+
+// The samples of a RIFF WAVE image: "fmt " at 12, and whatever chunk follows
+// it taken as the samples, read no further than `size` allows.
+bool readWave(const uint8_t* image, size_t size, Sound& sound) {
+  if (image == nullptr || size < 28) return false;
+  if (std::memcmp(image, "RIFF", 4) != 0 || std::memcmp(image + 12, "fmt ", 4) != 0) return false;
+  const uint32_t fmtSize = read32(image + 16);
+  if (fmtSize < 16 || fmtSize > size - 20) return false;
+  const uint8_t* fmt = image + 20;
+  const uint16_t tag = read16(fmt);
+  const uint16_t channels = read16(fmt + 2);
+  const uint32_t rate = read32(fmt + 4);
+  const uint16_t bits = read16(fmt + 14);
+  if (tag != 1 || channels < 1 || channels > 2 || (bits != 8 && bits != 16)) return false;
+  if (rate < uint32_t(MinRate) || rate > uint32_t(MaxRate)) return false;
+  const size_t dataAt = 20 + size_t(fmtSize) + (fmtSize & 1u);
+  if (dataAt > size || size - dataAt < 8) return false;
+  const uint32_t dataSize = read32(image + dataAt + 4);
+  if (dataSize > size - dataAt - 8) return false;
+  const uint8_t* data = image + dataAt + 8;
+  const size_t frameBytes = size_t(channels) * (bits / 8);
+  const size_t count = dataSize / frameBytes;
+  if (count == 0) return false;
+  sound.samples.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    int32_t sum = 0;
+    for (size_t c = 0; c < channels; ++c) {
+      const uint8_t* p = data + i * frameBytes + c * (bits / 8);
+      sum += bits == 8 ? (int32_t(p[0]) - 128) * 256 : int32_t(int16_t(read16(p)));
+    }
+    sound.samples[i] = int16_t(sum / channels);
+  }
+  sound.rate = int32_t(rate);
+  sound.increment = incrementFor(sound.rate);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- device
+
+bool openAudioDevice() {
+  if (device != 0) return true;
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    startedAudioSubsystem = true;
+  }
+  SDL_AudioSpec want{};
+  want.freq = MixRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 512;
+  want.callback = deviceCallback;
+  SDL_AudioSpec have{};
+  // The offline lock is held while the device comes up, so no offline
+  // render can run alongside the first callbacks.
+  std::lock_guard<std::mutex> hold(offlineLock);
+  const SDL_AudioDeviceID opened = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (opened == 0) {
+    if (startedAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    startedAudioSubsystem = false;
+    return false;
+  }
+  device = opened;
+  SDL_PauseAudioDevice(device, 0);
+  return true;
+}
+
+void closeAudioDevice() {
+  if (device != 0) {
+    SDL_CloseAudioDevice(device);  // waits for the callback to finish
+    device = 0;
+  }
+  if (startedAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  startedAudioSubsystem = false;
+  resetAudio();
+}
+
+// ---------------------------------------------------------------- mixer
+
+void renderAudio(int16_t* stereo, int32_t frames) {
+  if (stereo == nullptr || frames <= 0) return;
+  Guard g;
+  mixLocked(stereo, frames);
+}
+
+int64_t mixedFrames() {
+  Guard g;
+  return audio.mixed;
+}
+
+bool soundVoiceActive(int32_t sound) {
+  Guard g;
+  const auto it = audio.sounds.find(sound);
+  return it != audio.sounds.end() && it->second.playing;
+}
+
+void resetAudio() {
+  Guard g;
+  releaseLocked();
+}
+
+bool moduleFacts(ModuleFacts& facts) {
+  Guard g;
+  if (!audio.loaded) return false;
+  xmp_module_info info{};
+  xmp_get_module_info(audio.player, &info);
+  const xmp_module* m = info.mod;
+  if (m == nullptr) return false;
+  facts = ModuleFacts{};
+  facts.channels = m->chn;
+  facts.instruments = m->ins;
+  facts.samples = m->smp;
+  facts.patterns = m->pat;
+  facts.speed = m->spd;
+  facts.tempo = m->bpm;
+  facts.restart = m->rst;
+  facts.title = m->name;
+  for (int i = 0; i < m->len; ++i) facts.orders.push_back(m->xxo[i]);
+  for (int i = 0; i < m->pat; ++i) facts.patternRows.push_back(m->xxp[i]->rows);
+  for (int i = 0; i < m->chn; ++i) facts.channelPan.push_back(m->xxc[i].pan);
+  for (int i = 0; i < m->smp; ++i) facts.sampleBits.push_back((m->xxs[i].flg & XMP_SAMPLE_16BIT) ? 16 : 8);
+  return true;
+}
+
+ModulePosition modulePosition() {
+  Guard g;
+  if (!audio.loaded) return {};
+  xmp_frame_info info{};
+  xmp_get_frame_info(audio.player, &info);
+  return {info.pos, info.row};
+}
+
+// ---------------------------------------------------------------- probes
+
+int32_t soundPlayCount(int32_t sound) {
+  Guard g;
+  const auto it = audio.sounds.find(sound);
+  return it == audio.sounds.end() ? 0 : it->second.plays;
+}
+
+bool moduleLoaded() {
+  Guard g;
+  return audio.loaded;
+}
+
+bool modulePlaying() {
+  Guard g;
+  return audio.playing;
+}
+
+int32_t moduleStep() {
+  Guard g;
+  return audio.step;
+}
+
+// ---------------------------------------------------------------- sounds
+
+int32_t soundFromWave(int32_t sound, const uint8_t* image, size_t size) {
+  if (sound < 0) return 0;
+  Sound made;
+  const bool ok = readWave(image, size, made);
+  Guard g;
+  audio.sounds.erase(sound);
+  if (!ok) return 0;
+  audio.sounds.emplace(sound, std::move(made));
+  return 1;
+}
+
+void setSoundFrequency(int32_t sound, int32_t samplesPerSecond) {
+  Guard g;
+  const auto it = audio.sounds.find(sound);
+  if (it == audio.sounds.end()) return;
+  it->second.rate = std::clamp(samplesPerSecond, MinRate, MaxRate);
+  it->second.increment = incrementFor(it->second.rate);
+}
+
+void playSound(int32_t sound) {
+  Guard g;
+  const auto it = audio.sounds.find(sound);
+  if (it == audio.sounds.end()) return;
+  it->second.position = 0;
+  it->second.playing = true;
+  ++it->second.plays;
+}
+
+void freeSound(int32_t sound) {
+  Guard g;
+  audio.sounds.erase(sound);
+}
+
+// ---------------------------------------------------------------- soundtrack
+
+uint8_t* allocBuffer(int32_t bank, int32_t size) {
+  if (size <= 0) return nullptr;
+  Guard g;
+  audio.banks.erase(bank);
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(size)]());
+  if (!buffer) return nullptr;
+  uint8_t* address = buffer.get();
+  audio.banks[bank] = std::move(buffer);
+  return address;
+}
+
+int32_t unpackBlob(const uint8_t* blob, size_t blobSize, uint8_t* destination,
+                   size_t destinationSize) {
+  return jcalg1::unpack(blob, blobSize, destination, destinationSize);
+}
+
+int32_t loadModule(const uint8_t* module, int32_t length) {
+  if (module == nullptr || length <= 0) return 0;
+  Guard g;
+  if (audio.player == nullptr) audio.player = xmp_create_context();
+  if (audio.player == nullptr) return 0;
+  if (audio.loaded) {
+    xmp_end_player(audio.player);
+    xmp_release_module(audio.player);
+  }
+  audio.loaded = false;
+  audio.playing = false;
+  audio.step = FullStep;
+  if (xmp_load_module_from_memory(audio.player, module, length) != 0) return 0;
+  if (xmp_start_player(audio.player, MixRate, 0) != 0) {
+    xmp_release_module(audio.player);
+    return 0;
+  }
+  audio.loaded = true;
+  return 1;
+}
+
+void playModule() {
+  Guard g;
+  if (!audio.loaded || audio.playing) return;
+  // A fresh start, not a restart: a restart keeps a pending pattern break.
+  if (xmp_get_player(audio.player, XMP_PLAYER_STATE) == XMP_STATE_PLAYING) xmp_end_player(audio.player);
+  if (xmp_start_player(audio.player, MixRate, 0) != 0) return;
+  audio.playing = true;
+}
+
+void setModuleVolume(int32_t level) {
+  Guard g;
+  if (!audio.loaded) return;
+  audio.step = std::clamp(level, 0, 100) * FullStep / 100;
+}
+
+void stopModule() {
+  Guard g;
+  if (!audio.loaded) return;
+  audio.playing = false;
+}
+
 }  // namespace platform

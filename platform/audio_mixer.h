@@ -1,0 +1,47 @@
+// The mixer as tools and tests drive it without a device.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+inline constexpr int32_t MixRate = 44100;
+
+// Mixes `frames` stereo frames exactly as the device's callback does, and
+// moves every voice and the soundtrack on by as much.
+void renderAudio(int16_t* stereo, int32_t frames);
+// How many frames the mixer has made since start-up, device and offline.
+int64_t mixedFrames();
+// True while the sound's voice is still playing.
+bool soundVoiceActive(int32_t sound);
+// Releases every sound, the soundtrack and the buffers.
+void resetAudio();
+
+// The loaded module as the player reads it.
+struct ModuleFacts {
+  int32_t channels = 0;
+  int32_t instruments = 0;
+  int32_t samples = 0;
+  int32_t patterns = 0;
+  int32_t speed = 0;
+  int32_t tempo = 0;
+  int32_t restart = 0;
+  std::vector<int32_t> orders;
+  std::vector<int32_t> patternRows;
+  std::vector<int32_t> channelPan;
+  std::vector<int32_t> sampleBits;
+  std::string title;
+};
+// False when no module is loaded.
+bool moduleFacts(ModuleFacts& facts);
+
+// Where the soundtrack stands: order and row; -1s when none is loaded.
+struct ModulePosition {
+  int32_t order = -1;
+  int32_t row = -1;
+};
+ModulePosition modulePosition();
+
+}  // namespace platform

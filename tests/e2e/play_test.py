@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""A player's session with the real program, driven only from outside: xdotool
+for the mouse and keys, screenshots of the X server for what is shown, and SDL's
+disk audio driver for what is heard.
+
+  play_test.py <yuletrain>        (inside an X server: xvfb-run -a ...)
+
+Under openbox, as a desktop would run it:
+  1. the window: caption, 640 x 400 client area, centred outer corner, size
+     hints that forbid resizing, the 32 x 32 snowman icon;
+  2. the title screen shows, and music is written to the audio file;
+  3. a click outside the start area starts nothing;
+  4. a click on the large Santa's area starts the fade, the music stops, and
+     the game is on screen soon after;
+  5. the cursor on the front Santa makes it jump, and the jump is heard;
+  6. left alone, the game ends: "Game Over", the fade, the title and its music;
+  7. Escape, pressed and let go, ends the program with exit code 0.
+Then two short sessions end by the close box during the start fade and by
+Escape during a game, each with exit code 0.
+Waits are for what the screen shows, with generous limits.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "window"))
+import xharness as x  # noqa: E402
+from window_test import check, check_window, CAPTION  # noqa: E402
+
+
+def light(p):
+    return min(p) > 180
+
+
+def red(p):
+    return p[0] > 150 and p[1] < 90 and p[2] < 90
+
+
+def bright(p):
+    return sum(p) > 120
+
+
+class Game:
+    """The running program, its window, and its audio file."""
+
+    def __init__(self, program, audio_path):
+        env = x.clean_environment({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": audio_path})
+        self.audio_path = audio_path
+        self.process = subprocess.Popen([program], env=env)
+        self.window = x.find_window(CAPTION)
+        x.wait_for("the frame's extents", lambda: x.frame_extents(self.window) != (0, 0, 0, 0), 10)
+        self.cx, self.cy, _, _ = x.client_geometry(self.window)
+        ox, oy = x.outer_corner(self.window)
+        # The game measures the cursor from the outer corner.
+        self.frame_left, self.frame_top = self.cx - ox, self.cy - oy
+
+    def shot(self):
+        return x.Screenshot()
+
+    def client_box(self, box):
+        x0, y0, x1, y1 = box
+        return (self.cx + x0, self.cy + y0, self.cx + x1, self.cy + y1)
+
+    def count(self, shot, box, predicate):
+        return shot.count(self.client_box(box), predicate)
+
+    # What the screen shows, from the screen's own pixels (client coordinates).
+    def title_shown(self, shot):
+        # The light lettering of the name, top right.
+        return self.count(shot, (300, 10, 630, 90), light) > 1500
+
+    def game_shown(self, shot):
+        # The snow band across the whole width, and no title lettering.
+        return (self.count(shot, (0, 300, 640, 316), light) > 4000
+                and not self.title_shown(shot))
+
+    def front_santa_up(self, shot):
+        # Red coat above the line, in Santa 0's column.
+        return self.count(shot, (280, 0, 312, 250), red) > 40
+
+    def game_over_text(self, shot):
+        return self.count(shot, (320, 340, 560, 383), bright) > 300
+
+    def mean_level(self, shot):
+        x0, y0, x1, y1 = self.client_box((0, 0, 640, 400))
+        total = 0
+        n = 0
+        for yy in range(y0, y1, 4):
+            for xx in range(x0, x1, 4):
+                total += sum(shot.at(xx, yy))
+                n += 1
+        return total / (3 * n)
+
+    def wait_screen(self, what, predicate, timeout=20.0):
+        def look():
+            shot = self.shot()
+            return shot if predicate(shot) else None
+        return x.wait_for(what, look, timeout, interval=0.1)
+
+    # The cursor, placed by the game's own coordinates (from the outer corner).
+    def move_game(self, mx, my):
+        x.move_to(self.cx - self.frame_left + mx, self.cy - self.frame_top + my)
+
+    # What is heard.
+    def audio_size(self):
+        return os.path.getsize(self.audio_path) if os.path.exists(self.audio_path) else 0
+
+    def sound_between(self, start, end):
+        """Whether the audio from byte start to end holds anything but silence."""
+        with open(self.audio_path, "rb") as f:
+            f.seek(start)
+            data = f.read(max(0, end - start))
+        # Silence is one repeated byte value in every sample format SDL
+        # writes; sound spreads over many.
+        step = 4096
+        for i in range(0, len(data), step):
+            if len(set(data[i: i + step])) > 24:
+                return True
+        return False
+
+    def wait_audio(self, what, heard, seconds=1.0, timeout=20.0):
+        """Waits for `seconds` of new audio and checks whether sound was in it."""
+        start = self.audio_size()
+        time.sleep(seconds)
+        x.wait_for("audio to be written", lambda: self.audio_size() > start, timeout)
+        end = self.audio_size()
+        result = self.sound_between(start, end)
+        check(result == heard, f"{what}: sound {'missing' if heard else 'heard'} "
+                               f"in bytes {start}..{end}")
+        return end
+
+    def quit_by_escape(self):
+        for _ in range(3):
+            x.focus(self.window)
+            x.hold_key("Escape")
+            code = x.wait_exit(self.process, 8)
+            if code is not None:
+                return code
+        return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def full_session(program, workdir):
+    game = Game(program, os.path.join(workdir, "session.raw"))
+    try:
+        check_window(game.window)
+
+        game.wait_screen("the title screen", game.title_shown)
+        game.wait_audio("title music", heard=True)
+        print("title screen shown, music heard")
+
+        # Outside the start area, inside the window: nothing starts.
+        game.move_game(400, 300)
+        x.hold_button()
+        for _ in range(8):  # longer than the 51-frame start fade
+            shot = game.shot()
+            check(game.title_shown(shot) and game.mean_level(shot) > 20,
+                  "a click outside the start area started the game")
+            time.sleep(0.2)
+        print("a click outside the start area started nothing")
+
+        # On the large Santa's area, held long enough for a pass to see it.
+        before = game.mean_level(game.shot())
+        game.move_game(100, 330)
+        x.hold_button()
+        darker = game.wait_screen("the start fade",
+                                  lambda s: game.mean_level(s) < before * 0.6, 5)
+        check(not game.game_shown(darker), "the game came without a fade")
+        started = time.monotonic()
+        game.wait_screen("the game", game.game_shown, 10)
+        print(f"start fade, then the game on screen after {time.monotonic() - started:.1f} s")
+        # The soundtrack stops at the end of the fade, and nothing plays yet.
+        game.wait_audio("a game before any jump", heard=False, seconds=0.4)
+        check(not game.front_santa_up(game.shot()), "Santa 0 up before any touch")
+
+        # Onto the front Santa: it jumps, and the jump is heard.
+        start = game.audio_size()
+        game.move_game(300, 290)
+        game.wait_screen("Santa 0 in the air", game.front_santa_up, 5)
+        game.move_game(600, 60)  # away, so it does not jump again
+        time.sleep(0.5)
+        x.wait_for("audio to be written", lambda: game.audio_size() > start + 1000, 10)
+        check(game.sound_between(start, game.audio_size()), "the jump was not heard")
+        print("the front Santa jumped, and the jump was heard")
+
+        # Left alone, the Santas are lost: "Game Over", the fade, the title.
+        game.wait_screen('"Game Over"', game.game_over_text, 40)
+        game.wait_screen("the game-over fade", lambda s: game.mean_level(s) < 12, 10)
+        game.wait_screen("the title screen again", game.title_shown, 10)
+        game.wait_audio("title music again", heard=True)
+        print('"Game Over", the fade, and the title with its music again')
+
+        code = game.quit_by_escape()
+        check(code == 0, f"exit code {code} after Escape")
+        print("Escape let go: exit code 0")
+    finally:
+        game.stop()
+
+
+def close_during_start_fade(program, workdir):
+    game = Game(program, os.path.join(workdir, "fade.raw"))
+    try:
+        game.wait_screen("the title screen", game.title_shown)
+        before = game.mean_level(game.shot())
+        game.move_game(100, 330)
+        x.hold_button()
+        game.wait_screen("the start fade", lambda s: game.mean_level(s) < before * 0.8, 5)
+        x.request_close(game.window)
+        code = x.wait_exit(game.process, 8)
+        check(code == 0, f"exit code {code} after a close request in the start fade")
+        print("close request during the start fade: exit code 0")
+    finally:
+        game.stop()
+
+
+def escape_during_game(program, workdir):
+    game = Game(program, os.path.join(workdir, "game.raw"))
+    try:
+        game.wait_screen("the title screen", game.title_shown)
+        game.move_game(100, 330)
+        x.hold_button()
+        game.wait_screen("the game", game.game_shown, 10)
+        code = game.quit_by_escape()
+        check(code == 0, f"exit code {code} after Escape in a game")
+        print("Escape during a game: exit code 0")
+    finally:
+        game.stop()
+
+
+def main():
+    program = sys.argv[1]
+    manager = x.start_window_manager()
+    try:
+        with tempfile.TemporaryDirectory(prefix="yuletrain-e2e-") as workdir:
+            full_session(program, workdir)
+            close_during_start_fade(program, workdir)
+            escape_during_game(program, workdir)
+    finally:
+        manager.terminate()
+    print("end to end: passed")
+
+
+if __name__ == "__main__":
+    main()
