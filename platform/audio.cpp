@@ -125,6 +125,10 @@ void mixLocked(int16_t* out, int32_t frames) {
   }
 }
 
+// The instruments are single cycles of 32 samples played high: a spline
+// between them keeps the tones round where straight lines would buzz.
+void smoothSamples() { xmp_set_player(audio.player, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE); }
+
 void SDLCALL deviceCallback(void*, Uint8* stream, int length) {
   // SDL holds the device lock around this call.
   mixLocked(reinterpret_cast<int16_t*>(stream), length / 4);
@@ -267,6 +271,20 @@ bool moduleFacts(ModuleFacts& facts) {
   for (int i = 0; i < m->pat; ++i) facts.patternRows.push_back(m->xxp[i]->rows);
   for (int i = 0; i < m->chn; ++i) facts.channelPan.push_back(m->xxc[i].pan);
   for (int i = 0; i < m->smp; ++i) facts.sampleBits.push_back((m->xxs[i].flg & XMP_SAMPLE_16BIT) ? 16 : 8);
+  for (int p = 0; p < m->pat; ++p) {
+    const xmp_pattern* pattern = m->xxp[p];
+    int32_t speed = 0;
+    for (int c = 0; c < m->chn; ++c) {
+      const xmp_track* track = m->xxt[pattern->index[c]];
+      for (int r = 0; r < track->rows; ++r) {
+        const xmp_event& e = track->event[r];
+        if (e.fxt != 0 || e.fxp != 0) facts.effects.insert(e.fxt);
+        if (e.f2t != 0 || e.f2p != 0) facts.effects.insert(e.f2t);
+        if (r == 0 && e.fxt == 0x0F && e.fxp < 0x20) speed = e.fxp;
+      }
+    }
+    facts.firstRowSpeed.push_back(speed);
+  }
   return true;
 }
 
@@ -371,6 +389,7 @@ int32_t loadModule(const uint8_t* module, int32_t length) {
     xmp_release_module(audio.player);
     return 0;
   }
+  smoothSamples();
   audio.loaded = true;
   return 1;
 }
@@ -381,6 +400,7 @@ void playModule() {
   // A fresh start, not a restart: a restart keeps a pending pattern break.
   if (xmp_get_player(audio.player, XMP_PLAYER_STATE) == XMP_STATE_PLAYING) xmp_end_player(audio.player);
   if (xmp_start_player(audio.player, MixRate, 0) != 0) return;
+  smoothSamples();
   audio.playing = true;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct ModuleFacts {
   std::vector<int32_t> channelPan;
   std::vector<int32_t> sampleBits;
   std::string title;
+  std::set<int32_t> effects;  // every effect type an event of the song uses
+  std::vector<int32_t> firstRowSpeed;  // per pattern: speed set on row 0, or 0
 };
 // False when no module is loaded.
 bool moduleFacts(ModuleFacts& facts);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -68,6 +69,11 @@ TEST_F(Soundtrack, TheModuleHasItsShape) {
   EXPECT_EQ(m.channelPan, std::vector<int32_t>(4, 0x80));
   EXPECT_EQ(m.sampleBits, std::vector<int32_t>(9, 8));
   EXPECT_EQ(m.title, "");
+  // Arpeggio, portamento down, tone portamento, vibrato, vibrato with volume
+  // slide, set volume, position jump, pattern break, set speed: no others.
+  EXPECT_EQ(m.effects, (std::set<int32_t>{0x0, 0x2, 0x3, 0x4, 0x6, 0xC, 0xB, 0xD, 0xF}));
+  EXPECT_EQ(m.firstRowSpeed[0], 5);
+  EXPECT_EQ(m.firstRowSpeed[4], 5);
 }
 
 TEST_F(Soundtrack, LoadingLeavesItStoppedAtFullStep) {

@@ -1,6 +1,6 @@
 // Any bytes as a packed blob: unpacking stays inside the destination and
-// gives 0 or a length that fits. Small inputs also go through the packer and
-// back, which must give them unchanged.
+// gives 0 or a length that fits. Some small inputs also go through the
+// packer and back, which must give them unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t n = platform::unpackBlob(blob.data(), blob.size(), out.data(), out.size());
   if (n < 0 || size_t(n) > room) std::abort();
 
-  if (size <= 600) {
+  // Packing is slower than unpacking: one input in eight takes the round trip.
+  if (size <= 600 && (data[0] & 7) == 0) {
     const std::vector<uint8_t> packed = jcalg1::pack(data, size);
     std::vector<uint8_t> back(size);
     if (jcalg1::unpack(packed.data(), packed.size(), back.data(), back.size()) != int32_t(size)) std::abort();

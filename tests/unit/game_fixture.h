@@ -11,6 +11,7 @@
 #include "game/records.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
+#include "platform/audio_probe.h"
 #include "platform/screen.h"
 
 namespace yule_test {
@@ -90,7 +91,15 @@ class GameFixture : public ::testing::Test {
     platform::setScreenActive(true);
     media::makeFonts();
     media::makeSprites();
+    media::makeSounds();  // play counts start again from 0
     seed(TestSeed);
+  }
+
+  // The soundtrack, loaded once for the whole run and left stopped.
+  static bool loadSoundtrack() {
+    if (!platform::moduleLoaded()) media::startSoundtrack();
+    platform::stopModule();
+    return platform::moduleLoaded();
   }
 
   void TearDown() override {

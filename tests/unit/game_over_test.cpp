@@ -102,15 +102,20 @@ TEST_F(GameOverTest, FadeRunsTwoHundredFiftyOneFramesThenResetsTheGameRecords) {
   g.logoMotion = logo;
   g.tickerLine = 5;
   g.tickerFrames = 120;
+  ASSERT_TRUE(loadSoundtrack());  // stopped, as the start fade left it
+  platform::setModuleVolume(9);
   platform::setScreenActive(false);  // the records alone
   for (int32_t level = 1; level <= 250; ++level) {
     play::gameplayFrame(0, 0);
     ASSERT_EQ(g.records.fadeLevel, level);
     ASSERT_EQ(g.records.gameState, game::GameOverFade);
     ASSERT_EQ(g.records.score, 4321);
+    ASSERT_FALSE(platform::modulePlaying());
   }
   play::gameplayFrame(0, 0);
   EXPECT_EQ(g.records, game::startGameRecords());
+  EXPECT_TRUE(platform::modulePlaying());
+  EXPECT_EQ(platform::moduleStep(), 60 * 64 / 100);
   EXPECT_EQ(g.logoMotion, logo);
   EXPECT_EQ(g.tickerLine, 5);
   EXPECT_EQ(g.tickerFrames, 120);
@@ -238,7 +243,6 @@ TEST_F(GameOverTest, LongPlayKeepsTheLineAndTheSpeedConsistent) {
     const int32_t obstacleBefore = g.records.groundObstacle;
     const Cursor cursor = playerCursor();
     play::gameplayFrame(cursor.x, cursor.y);
-    if (g.records.gameState == game::Title) continue;  // reset: checked elsewhere
 
     int32_t standing = 0;
     for (const game::Santa& s : g.records.santaLine) {
@@ -248,6 +252,7 @@ TEST_F(GameOverTest, LongPlayKeepsTheLineAndTheSpeedConsistent) {
     ASSERT_EQ(g.records.santasLeft, standing) << "frame " << frame;
     ASSERT_EQ(g.records.scrollSpeed, g.records.score / 2000 + 2) << "frame " << frame;
     maxSpeed = std::max(maxSpeed, g.records.scrollSpeed);
+    if (g.records.gameState == game::Title) continue;  // the reset put every row back
 
     const game::SceneTable& after = g.records.sceneTable;
     if (before[game::RowInsect].x < -40) {

@@ -47,6 +47,7 @@ TEST_F(SantaLineTest, JumpFollowsTheGamesPathAndJumpsAgainOnLanding) {
     parkObstacles();
     play::gameplayFrame(290, 290);
     ASSERT_EQ(santa(0).y, path[i]) << "frame " << i + 1;
+    ASSERT_EQ(platform::soundPlayCount(media::SoundJump), 1) << "frame " << i + 1;
     ASSERT_EQ(santa(0).airborne, 1) << "frame " << i + 1;
     EXPECT_EQ(santa(1).y, 260);
   }
@@ -55,6 +56,7 @@ TEST_F(SantaLineTest, JumpFollowsTheGamesPathAndJumpsAgainOnLanding) {
   EXPECT_EQ(santa(0).airborne, 1) << "lands and takes off in the same frame";
   EXPECT_EQ(santa(0).y, 244);
   EXPECT_EQ(santa(0).verticalSpeed, -16.0f);
+  EXPECT_EQ(platform::soundPlayCount(media::SoundJump), 2);
 }
 
 TEST_F(SantaLineTest, CursorBoxReachesSanta0WithinItsBounds) {
@@ -72,6 +74,7 @@ TEST_F(SantaLineTest, CursorBoxReachesSanta0WithinItsBounds) {
     SetUp();
     play::gameplayFrame(c.cursorX, c.cursorY);
     EXPECT_EQ(santa(0).airborne, c.jumps ? 1 : 0) << "cursor " << c.cursorX << "," << c.cursorY;
+    EXPECT_EQ(platform::soundPlayCount(media::SoundJump), c.jumps ? 1 : 0);
     EXPECT_EQ(santa(0).y, c.jumps ? 244 : 260) << "cursor " << c.cursorX << "," << c.cursorY;
     EXPECT_EQ(santa(1).airborne, 0);
   }
@@ -126,6 +129,7 @@ TEST_F(SantaLineTest, SignPostTakesTwoSantasInOneFrame) {
   EXPECT_EQ(santa(1).frame, game::LostFrame);
   EXPECT_EQ(santa(2).frame, 0);
   EXPECT_EQ(g.records.santasLeft, 3);
+  EXPECT_EQ(platform::soundPlayCount(media::SoundLost), 2);
   EXPECT_EQ(g.records.gameState, game::Title) << "the state is the shell's until the last Santa";
 }
 
@@ -151,6 +155,7 @@ TEST_F(SantaLineTest, WalkingSantaMeetingTheLogIsLost) {
   frameAway();
   EXPECT_EQ(santa(0).frame, game::LostFrame);
   EXPECT_EQ(g.records.santasLeft, 4);
+  EXPECT_EQ(platform::soundPlayCount(media::SoundLost), 1);
 }
 
 TEST_F(SantaLineTest, CollisionsSeeTheObstaclesAlreadyMovedThisFrame) {
@@ -172,6 +177,7 @@ TEST_F(SantaLineTest, InsectTakesJumpingSantasAndFliesOn) {
   EXPECT_EQ(santa(0).frame, game::LostFrame);
   EXPECT_EQ(santa(1).frame, game::LostFrame);
   EXPECT_EQ(g.records.santasLeft, 3);
+  EXPECT_EQ(platform::soundPlayCount(media::SoundLost), 2);
   EXPECT_EQ(row(game::RowInsect).x, 249);
 }
 
@@ -193,6 +199,8 @@ TEST_F(SantaLineTest, PresentGivesFiveHundredOnceAndLeavesForFarAway) {
   g.records.score = 1600;
   frameAway();
   EXPECT_EQ(g.records.score, 2100);
+  EXPECT_EQ(platform::soundPlayCount(media::SoundPresent), 1);
+  EXPECT_EQ(platform::soundPlayCount(media::SoundLost), 0);
   EXPECT_EQ(santa(0).frame, 0);
   EXPECT_EQ(santa(1).frame, 0);
   EXPECT_GE(row(game::RowPresent).x, 2000);

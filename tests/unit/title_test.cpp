@@ -105,10 +105,15 @@ TEST_F(TitleTest, StartFadeTakesFiftyOneFramesWhileTheMusicQuietens) {
   platform::blit(media::SpriteTitlePicture, 0, 0);
   const Spot spot = brightestSpot(400, 0, 640, 100);
   const uint32_t under = platform::framePixel(spot.x, spot.y);
+  ASSERT_TRUE(loadSoundtrack());
+  platform::playModule();
+  platform::setModuleVolume(60);
   g.records.gameState = game::StartFade;
   g.musicVolume = 60;
   for (int32_t k = 1; k <= 50; ++k) {
     screens::titleFrame();
+    EXPECT_EQ(platform::moduleStep(), (60 - k) * 64 / 100) << "frame " << k;
+    EXPECT_TRUE(platform::modulePlaying()) << "frame " << k;
     EXPECT_TRUE(fadedFrom(platform::framePixel(spot.x, spot.y), under, 5 * k)) << "frame " << k;
     EXPECT_EQ(g.records.fadeLevel, 5 * k) << "frame " << k;
     EXPECT_EQ(g.musicVolume, 60 - k) << "frame " << k;
@@ -117,6 +122,8 @@ TEST_F(TitleTest, StartFadeTakesFiftyOneFramesWhileTheMusicQuietens) {
   const game::LogoMotion before = g.logoMotion;
   screens::titleFrame();
   EXPECT_EQ(g.musicVolume, 9);
+  EXPECT_EQ(platform::moduleStep(), 9 * 64 / 100);
+  EXPECT_FALSE(platform::modulePlaying());
   EXPECT_EQ(g.records.fadeLevel, 0);
   EXPECT_EQ(g.records.gameState, game::Playing);
   EXPECT_NE(g.logoMotion, before) << "the Santa moves on under the overlay";
