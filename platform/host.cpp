@@ -9,17 +9,13 @@
 #include <string>
 #include <thread>
 
+#include "platform/audio_device.h"
 #include "platform/host_hooks.h"
 #include "platform/host_input.h"
 #include "platform/host_keys.h"
-#include "platform/host_pointer.h"
+#include "platform/host_x11.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
-
-#if __has_include("platform/audio_device.h")
-#include "platform/audio_device.h"
-#define YULE_HAVE_AUDIO_DEVICE 1
-#endif
 
 namespace embedded {
 extern const uint8_t snowmanIconBmp[];
@@ -27,37 +23,6 @@ extern const size_t snowmanIconBmpSize;
 }  // namespace embedded
 
 namespace platform {
-
-#ifndef YULE_HAVE_AUDIO_DEVICE
-// Until the mixer exists: an audio device that plays silence.
-namespace {
-SDL_AudioDeviceID fallbackDevice = 0;
-void silence(void*, Uint8* stream, int length) { std::memset(stream, 0, size_t(length)); }
-}  // namespace
-bool openAudioDevice() {
-  if (fallbackDevice != 0) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  SDL_AudioSpec want{};
-  want.freq = 44100;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = 1024;
-  want.callback = silence;
-  fallbackDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (fallbackDevice == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  SDL_PauseAudioDevice(fallbackDevice, 0);
-  return true;
-}
-void closeAudioDevice() {
-  if (fallbackDevice == 0) return;
-  SDL_CloseAudioDevice(fallbackDevice);
-  fallbackDevice = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-#endif
 
 namespace {
 
@@ -74,9 +39,15 @@ struct SdlClock {
   }
 };
 
+struct ServerPointer {
+  uint64_t askedAt = 0;
+  bool answered = false;
+  Point point{0, 0};
+  Uint32 buttons = 0;
+};
+
 struct Host {
   bool video = false;
-  bool sound = false;
   SDL_Window* window = nullptr;
   SDL_Point screenCorner{0, 0};  // the back buffer's place in the client area
   bool screenOpen = false;
@@ -85,6 +56,7 @@ struct Host {
   host::ReleaseTracker releases;
   host::ButtonLatch leftButton;
   host::FramePacer pacer;
+  ServerPointer serverPointer;
   PresentObserver presentObserver = nullptr;
 };
 
@@ -132,6 +104,22 @@ bool isRealDisplay(const char* driver) {
   return requested != nullptr && SDL_strcasestr(requested, driver) != nullptr;
 }
 
+// One answer from the X server serves every question asked within a
+// millisecond (cursorX, cursorY and the button of one pass): each answer is a
+// round trip to the server, and the three then also agree with each other.
+bool serverPointer(Point* p, Uint32* buttons) {
+  ServerPointer& last = state.serverPointer;
+  const uint64_t now = SDL_GetPerformanceCounter();
+  if (!last.answered || now - last.askedAt > SDL_GetPerformanceFrequency() / 1000) {
+    last.answered = host::queryServerPointer(state.window, &last.point.x, &last.point.y,
+                                             &last.buttons);
+    last.askedAt = now;
+  }
+  *p = last.point;
+  *buttons = last.buttons;
+  return last.answered;
+}
+
 Point clientOrigin() {
   Point p{0, 0};
   if (state.window != nullptr) SDL_GetWindowPosition(state.window, &p.x, &p.y);
@@ -145,13 +133,14 @@ Point clientOrigin() {
 Point globalCursor(Uint32* buttons) {
   Point p{0, 0};
   Uint32 mask = 0;
-  if (host::queryServerPointer(state.window, &p.x, &p.y, &mask)) {
-  } else if (state.window != nullptr && SDL_GetMouseFocus() == state.window) {
-    mask = SDL_GetMouseState(&p.x, &p.y);
-    const Point origin = clientOrigin();
-    p = {origin.x + p.x, origin.y + p.y};
-  } else {
-    mask = SDL_GetGlobalMouseState(&p.x, &p.y);
+  if (!serverPointer(&p, &mask)) {
+    if (state.window != nullptr && SDL_GetMouseFocus() == state.window) {
+      mask = SDL_GetMouseState(&p.x, &p.y);
+      const Point origin = clientOrigin();
+      p = {origin.x + p.x, origin.y + p.y};
+    } else {
+      mask = SDL_GetGlobalMouseState(&p.x, &p.y);
+    }
   }
   if (buttons != nullptr) *buttons = mask;
   return p;
@@ -260,10 +249,7 @@ int32_t initMouse() { return state.video ? 1 : 0; }
 // The 3D pass is drawn in software on the back buffer.
 int32_t initSprites3D() { return state.video ? 1 : 0; }
 
-int32_t initSound() {
-  state.sound = openAudioDevice();
-  return state.sound ? 1 : 0;
-}
+int32_t initSound() { return openAudioDevice() ? 1 : 0; }
 
 void showMessage(const char* caption, const char* text, int32_t flags) {
   const Uint32 icon = (flags & MessageIconError) != 0 ? SDL_MESSAGEBOX_ERROR
@@ -299,6 +285,7 @@ int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width,
                                         windowFlags);
   if (window == nullptr) return 0;
   setWindowIcon(window);
+  if ((flags & WindowCaption) != 0) host::keepOnlyCloseBox(window);
   SDL_ShowWindow(window);
   state.window = window;
   return int32_t(SDL_GetWindowID(window));
@@ -353,6 +340,7 @@ void closeWindow(int32_t number) {
   closeScreen();
   SDL_DestroyWindow(state.window);
   state.window = nullptr;
+  state.serverPointer = {};
 }
 
 // ---------------------------------------------------------------- input
@@ -384,9 +372,9 @@ int16_t GetAsyncKeyState(int32_t virtualKey) {
   // The server answers only after sending every event it made before, so
   // pumping after the question delivers the press event of any press the
   // answer shows: one press is never counted in two calls.
-  int x = 0, y = 0;
+  Point p{0, 0};
   Uint32 buttons = 0;
-  const bool fromServer = host::queryServerPointer(state.window, &x, &y, &buttons);
+  const bool fromServer = serverPointer(&p, &buttons);
   SDL_PumpEvents();
   if (!fromServer) globalCursor(&buttons);
   return state.leftButton.query((buttons & SDL_BUTTON_LMASK) != 0);

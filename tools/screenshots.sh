@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 program=$(realpath "${1:-build/ci/yuletrain}")
 [ -x "$program" ] || { echo "no program at $program: build it first" >&2; exit 1; }
 mkdir -p docs
-SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" python3 - "$program" docs <<'PY'
+SDL_AUDIODRIVER=dummy python3 tests/window/xvfb_run.py python3 - "$program" docs <<'PY'
 import os, subprocess, sys, time
 sys.path.insert(0, "tests/window")
 sys.path.insert(0, "tests/e2e")
@@ -27,7 +27,7 @@ class FramelessGame(Game):
     def __init__(self, program):
         env = x.clean_environment()
         self.process = subprocess.Popen([program], env=env)
-        self.window = x.find_window("Yuletrain - ")
+        self.window = x.find_window("Yuletrain - ", process=self.process)
         self.cx, self.cy, _, _ = x.client_geometry(self.window)
         self.frame_left = self.frame_top = 0
 

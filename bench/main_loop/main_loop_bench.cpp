@@ -2,7 +2,7 @@
 // seconds, and reports how evenly it paces its frames and how much processor
 // time it takes. The game runs exactly as shipped; the benchmark only watches
 // presentFrame's waits and asks the game to quit when the time is up.
-//   xvfb-run -a main_loop_bench        (SDL_AUDIODRIVER=dummy where no sound card)
+//   ninja run_main_loop_bench   (under its own Xvfb, with SDL_AUDIODRIVER=dummy)
 #include <sys/resource.h>
 
 #include <algorithm>

@@ -51,7 +51,7 @@ class Game:
         env = x.clean_environment({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": audio_path})
         self.audio_path = audio_path
         self.process = subprocess.Popen([program], env=env)
-        self.window = x.find_window(CAPTION)
+        self.window = x.find_window(CAPTION, process=self.process)
         x.wait_for("the frame's extents", lambda: x.frame_extents(self.window) != (0, 0, 0, 0), 10)
         self.cx, self.cy, _, _ = x.client_geometry(self.window)
         ox, oy = x.outer_corner(self.window)

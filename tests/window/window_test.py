@@ -69,7 +69,7 @@ def test_quit(program, how, wm):
     manager = x.start_window_manager() if wm else None
     game = subprocess.Popen([program], env=x.clean_environment())
     try:
-        window = x.find_window(CAPTION)
+        window = x.find_window(CAPTION, process=game)
         check_window(window)
         # A quit that came too early for the game to see (focus not yet
         # given, or the key let go before the first frame) is tried again.
@@ -123,7 +123,7 @@ def test_cursor(program, wm):
     try:
         lines = probe_lines(probe)
         expect_line(lines, lambda s: s.startswith("ready"))
-        window = x.find_window(CAPTION)
+        window = x.find_window(CAPTION, process=probe)
         if wm:
             x.wait_for("the frame's extents", lambda: x.frame_extents(window) != (0, 0, 0, 0), 10)
         ox, oy = x.outer_corner(window)

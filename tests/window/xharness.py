@@ -9,8 +9,9 @@ import subprocess
 import time
 
 
-def run(*args, check=True):
-    return subprocess.run(args, check=check, capture_output=True, text=True).stdout
+def run(*args, check=True, timeout=15):
+    return subprocess.run(args, check=check, capture_output=True, text=True,
+                          timeout=timeout).stdout
 
 
 def wait_for(what, condition, timeout=20.0, interval=0.05):
@@ -25,14 +26,27 @@ def wait_for(what, condition, timeout=20.0, interval=0.05):
         time.sleep(interval)
 
 
-def find_window(caption_prefix, timeout=20.0):
-    """The id of the visible window whose caption starts with the prefix."""
+def find_window(caption_prefix, timeout=30.0, process=None):
+    """The id of the visible window whose caption starts with the prefix; fails
+    at once should `process` end before it shows."""
     def search():
+        if process is not None and process.poll() is not None:
+            raise AssertionError(f"the program ended with code {process.returncode} "
+                                 f"before its window {caption_prefix!r} showed")
         out = run("xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(caption_prefix),
                   check=False)
         ids = out.split()
         return int(ids[0]) if ids else None
-    return wait_for(f"a window named {caption_prefix!r}", search, timeout)
+    try:
+        return wait_for(f"a window named {caption_prefix!r}", search, timeout)
+    except AssertionError:
+        # Say what there is: a window that exists but never mapped, or none.
+        hidden = run("xdotool", "search", "--name", "^" + re.escape(caption_prefix), check=False)
+        for window in hidden.split():
+            state = re.search(r"Map State: (\w+)", run("xwininfo", "-id", window, check=False))
+            print(f"window {window} named {caption_prefix!r}: "
+                  f"{state.group(1) if state else 'unknown state'}")
+        raise
 
 
 def find_in_tree(name, timeout=20.0):
@@ -114,8 +128,17 @@ def hold_key(key, seconds=0.15):
     run("xdotool", "keyup", key)
 
 
+def pointer():
+    out = run("xdotool", "getmouselocation")
+    m = re.search(r"x:(-?\d+) y:(-?\d+)", out)
+    return int(m.group(1)), int(m.group(2))
+
+
 def move_to(x, y):
-    run("xdotool", "mousemove", "--sync", str(x), str(y), check=False)
+    # Not --sync: that waits for a motion event, which never comes when the
+    # pointer is already there.
+    run("xdotool", "mousemove", str(x), str(y))
+    wait_for(f"the pointer at ({x}, {y})", lambda: pointer() == (x, y), timeout=10)
 
 
 def hold_button(seconds=0.15, button=1):
@@ -189,10 +212,26 @@ class Screenshot:
 
 
 def start_window_manager():
-    """Starts openbox and waits until it manages the screen."""
+    """Starts openbox and waits until it frames new windows: a window mapped
+    while it is still starting can be left unmapped for good."""
     wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_for("openbox", has_window_manager, timeout=15)
-    return wm
+    for _ in range(3):
+        probe = subprocess.Popen(["xmessage", "-name", "wm-ready", "ready"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            def framed():
+                ids = run("xdotool", "search", "--onlyvisible", "--classname", "wm-ready",
+                          check=False).split()
+                return ids and frame_extents(int(ids[0])) != (0, 0, 0, 0)
+            wait_for("openbox to frame a window", framed, timeout=5)
+            return wm
+        except AssertionError:
+            pass
+        finally:
+            probe.kill()
+            probe.wait()
+    raise AssertionError("openbox frames no window")
 
 
 def wait_exit(process, timeout):

@@ -1,4 +1,5 @@
-// The pointer as the X server has it now, where SDL's own view can be stale.
+// What SDL leaves out on X11: the pointer as the server has it now, and the
+// frame's buttons.
 #pragma once
 
 #include <SDL.h>
@@ -8,5 +9,9 @@ namespace platform::host {
 // The cursor's desktop position and the SDL button mask, read straight from
 // the X server. False when the window is not an X11 one.
 bool queryServerPointer(SDL_Window* window, int* x, int* y, Uint32* buttons);
+
+// Asks the window manager for a title bar with a close box and a menu, and
+// for no minimise or maximise box. Call before the window is shown.
+void keepOnlyCloseBox(SDL_Window* window);
 
 }  // namespace platform::host

@@ -1,0 +1,41 @@
+#!/usr/bin/env python3
+"""Runs a command inside a fresh Xvfb of its own, 1024 x 768 x 24:
+  xvfb_run.py <command> [args...]
+The server picks a free display number itself (-displayfd), so any number of
+these can start side by side on one machine without taking each other's
+display, which `xvfb-run -a` cannot promise."""
+
+import os
+import subprocess
+import sys
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit("usage: xvfb_run.py <command> [args...]")
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+         "-noreset"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        number = f.readline().strip()
+    if not number:
+        server.kill()
+        sys.exit("Xvfb did not start")
+    env = dict(os.environ, DISPLAY=":" + number)
+    env.pop("WAYLAND_DISPLAY", None)
+    try:
+        code = subprocess.call(sys.argv[1:], env=env)
+    finally:
+        server.terminate()
+        try:
+            server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            server.kill()
+    sys.exit(code)
+
+
+if __name__ == "__main__":
+    main()
