@@ -88,3 +88,30 @@ void BM_HeaviestTitleFrame(benchmark::State& state) {
 BENCHMARK(BM_HeaviestTitleFrame);
 
 }  // namespace
+
+namespace {
+
+// The text of the busiest frames: a ticker line and the score line.
+void BM_TickerAndScoreText(benchmark::State& state) {
+  prepare();
+  const Font small = CreateFontA(24, 0, 0, 0, 0, "Verdana");
+  const Font big = CreateFontA(48, 0, 0, 0, 0, "Verdana");
+  for (auto _ : state) {
+    beginDrawing(screenTarget());
+    setDrawingMode(DrawTransparent);
+    setDrawingFont(small);
+    setPenColor(244, 244, 244);
+    const std::string line = "Quarzel, Brisko, Feldrun and Mirrow";
+    setTextPosition(635 - textWidth(line), 220);
+    drawText(line);
+    setDrawingFont(big);
+    setPenColor(255, 255, 255);
+    setTextPosition(10, 335);
+    drawText("Score: " + decimalText(123456));
+    endDrawing();
+    benchmark::DoNotOptimize(framePixels()[0]);
+  }
+}
+BENCHMARK(BM_TickerAndScoreText);
+
+}  // namespace

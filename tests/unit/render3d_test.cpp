@@ -208,6 +208,42 @@ TEST_F(Render3DTest, ScaledQuadStretchesTheImage) {
   EXPECT_EQ(countPixels(0), ScreenWidth * ScreenHeight - 100 * 60);
 }
 
+TEST_F(Render3DTest, ScaledPixelsSampleTheTexelUnderTheirCentre) {
+  // Sizes where no pixel centre falls on a texel edge, so the texel is certain.
+  struct Case {
+    int32_t w, h, width, height, x, y;
+  };
+  const Case cases[] = {{8, 8, 96, 80, 13, 7}, {60, 60, 8, 24, 600, 390}, {5, 3, 40, 48, -9, -20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " to " << c.width << "x" << c.height);
+    resetSprites();
+    clearFrame(0, 0, 0);
+    ASSERT_NE(newSprite(15, c.w, c.h, ModeScalableSource), 0);
+    ASSERT_NE(beginDrawing(spriteTarget(15)), 0);
+    for (int32_t ty = 0; ty < c.h; ++ty)
+      for (int32_t tx = 0; tx < c.w; ++tx) fillBox(tx, ty, 1, 1, rgb(tx, ty, 200));
+    endDrawing();
+    ASSERT_EQ(newScalableSprite(16, 15), 1);
+    scaleSprite3D(16, c.width, c.height);
+    ASSERT_EQ(begin3D(), 1);
+    blitBlended(16, c.x, c.y, 255);
+    end3D();
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < ScreenHeight; ++y)
+      for (int32_t x = 0; x < ScreenWidth; ++x) {
+        const int32_t qx = x - c.x, qy = y - c.y;
+        uint32_t expected = 0;
+        if (qx >= 0 && qx < c.width && qy >= 0 && qy < c.height) {
+          const auto tx = uint32_t((qx + 0.5) * c.w / c.width);
+          const auto ty = uint32_t((qy + 0.5) * c.h / c.height);
+          expected = xrgb(tx, ty, 200);
+        }
+        wrong += pixel(x, y) != expected;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 // The corners as the turning rule states them, worked out here on their own.
 void expectCorners(SpriteId id, int32_t angle, float cx, float cy) {
   float x[4], y[4];
