@@ -15,8 +15,9 @@ Under openbox, as a desktop would run it:
   5. the cursor on the front Santa makes it jump, and the jump is heard;
   6. left alone, the game ends: "Game Over", the fade, the title and its music;
   7. Escape, pressed and let go, ends the program with exit code 0.
-Then two short sessions end by the close box during the start fade and by
-Escape during a game, each with exit code 0.
+Then three short sessions end by a close request during the start fade, by
+Escape during a game, and by the close box during the game-over fade, each
+with exit code 0.
 Waits are for what the screen shows, with generous limits.
 """
 
@@ -235,6 +236,26 @@ def escape_during_game(program, workdir):
         game.stop()
 
 
+def close_box_during_game_over(program, workdir):
+    game = Game(program, os.path.join(workdir, "over.raw"))
+    try:
+        game.wait_screen("the title screen", game.title_shown)
+        game.move_game(100, 330)
+        x.hold_button()
+        game.wait_screen("the game", game.game_shown, 10)
+        game.move_game(600, 60)
+        game.wait_screen('"Game Over"', game.game_over_text, 40)
+        # The close box at the right end of the title bar.
+        left, right, top, _ = x.frame_extents(game.window)
+        x.move_to(game.cx + 640 + right - top // 2 - 1, game.cy - top // 2)
+        x.hold_button()
+        code = x.wait_exit(game.process, 8)
+        check(code == 0, f"exit code {code} after the close box in the game-over fade")
+        print("close box during the game-over fade: exit code 0")
+    finally:
+        game.stop()
+
+
 def main():
     program = sys.argv[1]
     manager = x.start_window_manager()
@@ -243,6 +264,7 @@ def main():
             full_session(program, workdir)
             close_during_start_fade(program, workdir)
             escape_during_game(program, workdir)
+            close_box_during_game_over(program, workdir)
     finally:
         manager.terminate()
     print("end to end: passed")
