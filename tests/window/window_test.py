@@ -46,7 +46,12 @@ def check_window(window):
     hints = x.size_hints(window)
     check("minimum size: 640 by 400" in hints and "maximum size: 640 by 400" in hints,
           f"window can be resized: {hints}")
-    check((32, 32) in x.icon_sizes(window), f"icons {x.icon_sizes(window)}")
+    icon = x.icons(window).get((32, 32))
+    check(icon is not None and len(icon) == 32 * 32, f"icons {x.icon_sizes(window)}")
+    # The snowman stands on a see-through background.
+    see_through = sum(1 for argb in icon if argb >> 24 == 0)
+    check(icon[0] >> 24 == 0 and 100 < see_through < 32 * 32 - 100,
+          f"icon: {see_through} of 1024 pixels see-through, corner {icon[0]:#010x}")
     print(f"window {name!r} 640x400 at outer corner {corner}")
 
 

@@ -97,16 +97,20 @@ def size_hints(window):
     return run("xprop", "-id", str(window), "WM_NORMAL_HINTS", check=False)
 
 
-def icon_sizes(window):
-    """Sizes (w, h) of the icons the window carries in _NET_WM_ICON."""
+def icons(window):
+    """The icons the window carries in _NET_WM_ICON: {(w, h): [ARGB, ...]}."""
     out = run("xprop", "-id", str(window), "-notype", "32c", "_NET_WM_ICON", check=False)
     values = [int(v) for v in re.findall(r"\d+", out.split("=", 1)[1])] if "=" in out else []
-    sizes = []
+    found = {}
     while len(values) >= 2:
         w, h = values[0], values[1]
-        sizes.append((w, h))
+        found[(w, h)] = values[2: 2 + w * h]
         values = values[2 + w * h:]
-    return sizes
+    return found
+
+
+def icon_sizes(window):
+    return list(icons(window))
 
 
 def has_window_manager():
