@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define YULE_WIDE_SPANS 1
+#endif
 
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -186,8 +190,91 @@ void fillSpan(uint32_t* __restrict dst, int32_t count, uint32_t colour, uint32_t
   for (; i < count; ++i) dst[i] = blendWeighted(w, dst[i], rest);
 }
 
+#if defined(YULE_WIDE_SPANS)
+// Eight pixels at a time on processors with AVX2 (checked at run time): the
+// enlarged title Santa is most of a frame's work. The texel of each pixel is
+// the one the narrow path takes (the high half of the same 32.32 sums, held
+// inside the image), and the blend is the same sum in 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i highHalves(__m256i first4, __m256i last4) {
+  const __m256i odd = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
+  return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, odd),
+                            _mm256_permutevar8x32_epi32(last4, odd), 0xF0);
+}
+
+__attribute__((target("avx2"))) inline __m256i mixWide(__m256i over, __m256i under,
+                                                       __m256i alphas, __m256i rests) {
+  const __m256i half = _mm256_set1_epi16(128);
+  __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(over, alphas), _mm256_mullo_epi16(under, rests));
+  x = _mm256_add_epi16(x, half);
+  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+// Returns how many pixels it drew, a multiple of eight.
+template <bool Opaque>
+__attribute__((target("avx2"))) int32_t drawSpanWide(uint32_t* __restrict dst, int32_t count,
+                                                     const Texture& tex, int64_t u, int64_t v,
+                                                     int64_t du, int64_t dv, uint32_t alpha) {
+  // u + k * du for k = 0..7, as the narrow path adds them up.
+  __m256i u0 = _mm256_setr_epi64x(u, u + du, u + 2 * du, u + 3 * du);
+  __m256i u4 = _mm256_setr_epi64x(u + 4 * du, u + 5 * du, u + 6 * du, u + 7 * du);
+  __m256i v0 = _mm256_setr_epi64x(v, v + dv, v + 2 * dv, v + 3 * dv);
+  __m256i v4 = _mm256_setr_epi64x(v + 4 * dv, v + 5 * dv, v + 6 * dv, v + 7 * dv);
+  const __m256i stepU = _mm256_set1_epi64x(8 * du), stepV = _mm256_set1_epi64x(8 * dv);
+  const __m256i lastU = _mm256_set1_epi32(tex.width - 1), lastV = _mm256_set1_epi32(tex.height - 1);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i width = _mm256_set1_epi32(tex.width);
+  const __m256i keys = _mm256_set1_epi32(int32_t(tex.key));
+  const __m256i alphas = _mm256_set1_epi16(int16_t(alpha));
+  const __m256i rests = _mm256_set1_epi16(int16_t(255 - alpha));
+  const auto* texels = reinterpret_cast<const int*>(tex.pixels);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i tu = _mm256_min_epi32(_mm256_max_epi32(highHalves(u0, u4), zero), lastU);
+    const __m256i tv = _mm256_min_epi32(_mm256_max_epi32(highHalves(v0, v4), zero), lastV);
+    u0 = _mm256_add_epi64(u0, stepU);
+    u4 = _mm256_add_epi64(u4, stepU);
+    v0 = _mm256_add_epi64(v0, stepV);
+    v4 = _mm256_add_epi64(v4, stepV);
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(tv, width), tu);
+    const __m256i over = _mm256_i32gather_epi32(texels, index, 4);
+    auto* at = reinterpret_cast<__m256i*>(dst + i);
+    const __m256i under = _mm256_loadu_si256(at);
+    __m256i out = over;
+    if constexpr (!Opaque) {
+      const __m256i low = mixWide(_mm256_unpacklo_epi8(over, zero),
+                                  _mm256_unpacklo_epi8(under, zero), alphas, rests);
+      const __m256i high = mixWide(_mm256_unpackhi_epi8(over, zero),
+                                   _mm256_unpackhi_epi8(under, zero), alphas, rests);
+      out = _mm256_packus_epi16(low, high);
+    }
+    const __m256i keyed = _mm256_cmpeq_epi32(over, keys);
+    _mm256_storeu_si256(at, _mm256_blendv_epi8(out, under, keyed));
+  }
+  return i;
+}
+
+bool detectAvx2() {
+  __builtin_cpu_init();  // this may run before the compiler's own start-up code
+  return __builtin_cpu_supports("avx2") != 0;
+}
+
+const bool cpuHasAvx2 = detectAvx2();
+bool wideSpans = cpuHasAvx2;
+#endif
+
 void drawSpan(uint32_t* dst, int32_t count, const Texture& tex, int64_t u, int64_t v, int64_t du,
               int64_t dv, uint32_t alpha) {
+#if defined(YULE_WIDE_SPANS)
+  if (wideSpans) {
+    const int32_t done = alpha == 255 ? drawSpanWide<true>(dst, count, tex, u, v, du, dv, alpha)
+                                      : drawSpanWide<false>(dst, count, tex, u, v, du, dv, alpha);
+    if (done == count) return;
+    dst += done;
+    count -= done;
+    u += du * done;
+    v += dv * done;
+  }
+#endif
   const int64_t lastU = u + du * (count - 1), lastV = v + dv * (count - 1);
   const int64_t limitU = int64_t(tex.width) << 32, limitV = int64_t(tex.height) << 32;
   const bool inside = std::min(u, lastU) >= 0 && std::max(u, lastU) < limitU &&
@@ -252,6 +339,16 @@ namespace detail {
 void resetPass() {
   scalables.clear();
   passOpen = false;
+}
+
+bool useWideSpans(bool on) {
+#if defined(YULE_WIDE_SPANS)
+  wideSpans = on && cpuHasAvx2;
+  return wideSpans;
+#else
+  (void)on;
+  return false;
+#endif
 }
 
 }  // namespace detail
