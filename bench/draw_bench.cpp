@@ -1,5 +1,6 @@
-// Frame-time budget of the software screen: the title frame is the heaviest,
-// with a full-screen picture, the 764-pixel turned Santa and six fade tiles.
+// The pieces of the heaviest frames on the software screen: a full-screen
+// picture, the 764-pixel turned Santa and six fade tiles. The frames whole
+// are measured in frames_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include "platform/platform.h"
@@ -70,22 +71,6 @@ void BM_FadeOverlay(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FadeOverlay);
-
-// The whole heaviest title frame: picture, largest Santa, overlay.
-void BM_HeaviestTitleFrame(benchmark::State& state) {
-  prepare();
-  for (auto _ : state) {
-    blit(14, 0, 0);
-    begin3D();
-    scaleSprite3D(16, 764, 764);
-    rotateSprite3D(16, 299, 1);
-    blitBlended(16, -204, -4, 254);
-    fadeOverlay(128);
-    end3D();
-    benchmark::DoNotOptimize(framePixels()[0]);
-  }
-}
-BENCHMARK(BM_HeaviestTitleFrame);
 
 }  // namespace
 

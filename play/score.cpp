@@ -14,7 +14,6 @@ using game::g;
 
 constexpr int32_t PointsPerSpeedStep = 2000;
 constexpr int32_t BaseSpeed = 2;
-constexpr int32_t FadeComplete = 250;
 
 }  // namespace
 
@@ -45,7 +44,7 @@ void stepGameOverFade() {
 }
 
 void resetWhenFaded() {
-  if (g.records.fadeLevel <= FadeComplete) return;
+  if (g.records.fadeLevel <= screens::FadeComplete) return;
   g.records = game::startGameRecords();
   // Straight to 60: musicVolume keeps what the start fade left, and the next
   // start click sets it before it is used.

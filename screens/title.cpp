@@ -11,7 +11,6 @@ namespace {
 using game::g;
 
 constexpr int32_t StartFadeStep = 5;
-constexpr int32_t FadeComplete = 250;
 constexpr int32_t BaseAngle = 240;
 constexpr int32_t TurnAboutCentre = 1;
 constexpr int32_t FadeTileSide = 257;  // a 256 tile shows one pixel larger
