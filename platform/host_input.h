@@ -49,7 +49,10 @@ Point cursorFromOuterCorner(Point global, Point client, int32_t borderLeft,
 // spins only for the last stretch, so a frame costs little processor time.
 class FramePacer {
  public:
-  static constexpr uint64_t SpinMicroseconds = 250;
+  // A sleep wakes some 0.1 ms late anyway (timer slack and wake-up), so a
+  // longer stretch is mostly spun for nothing; a frame then lasts a little
+  // past its 1/61 s, never less.
+  static constexpr uint64_t SpinMicroseconds = 50;
 
   // Clock needs uint64_t now() and void sleepMicroseconds(uint64_t).
   template <class Clock>
