@@ -3,6 +3,9 @@
 // are measured in frames_bench.cpp.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/platform.h"
 #include "platform/screen.h"
 
@@ -46,6 +49,20 @@ void BM_FullScreenBlit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FullScreenBlit);
+
+// The same blit as the main loop meets it: after a frame's sleep, with the
+// picture and the back buffer no longer in the processor's caches.
+void BM_FullScreenBlitAfterSleep(benchmark::State& state) {
+  prepare();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(14));
+    state.ResumeTiming();
+    blit(14, 0, 0);
+    benchmark::DoNotOptimize(framePixels()[0]);
+  }
+}
+BENCHMARK(BM_FullScreenBlitAfterSleep)->Unit(benchmark::kMicrosecond)->Iterations(100);
 
 void BM_LargestTurnedSanta(benchmark::State& state) {
   prepare();

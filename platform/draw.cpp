@@ -59,6 +59,14 @@ void copyToFrame(SpriteId sprite, int32_t x, int32_t y, bool keyed) {
   if (left >= right || top >= bottom) return;
   const auto count = size_t(right - left);
   const uint32_t key = data->key;
+  // A picture as wide as the screen is one block of memory on both sides:
+  // one copy of it all runs well ahead of a copy row by row.
+  if (!keyed && count == ScreenWidth && data->width == ScreenWidth) {
+    const uint32_t* src = data->pixels.data() + size_t(top - y) * ScreenWidth;
+    std::copy(src, src + size_t(bottom - top) * ScreenWidth,
+              frame.data() + size_t(top) * ScreenWidth);
+    return;
+  }
   for (int64_t row = top; row < bottom; ++row) {
     const uint32_t* src =
         data->pixels.data() + size_t(row - y) * size_t(data->width) + size_t(left - x);
