@@ -14,7 +14,10 @@ namespace {
 
 using detail::SpriteData;
 
-std::array<uint32_t, size_t(ScreenWidth) * ScreenHeight> frame{};
+constexpr size_t FrameSize = size_t(ScreenWidth) * ScreenHeight;
+std::array<uint32_t, FrameSize> ownFrame{};
+// The back buffer: its own memory, or the window's pixels while the host lends them.
+uint32_t* frame = ownFrame.data();
 bool active = false;
 std::map<SpriteId, std::shared_ptr<SpriteData>> sprites;
 uint32_t defaultKey = 0;
@@ -63,14 +66,13 @@ void copyToFrame(SpriteId sprite, int32_t x, int32_t y, bool keyed) {
   // one copy of it all runs well ahead of a copy row by row.
   if (!keyed && count == ScreenWidth && data->width == ScreenWidth) {
     const uint32_t* src = data->pixels.data() + size_t(top - y) * ScreenWidth;
-    std::copy(src, src + size_t(bottom - top) * ScreenWidth,
-              frame.data() + size_t(top) * ScreenWidth);
+    std::copy(src, src + size_t(bottom - top) * ScreenWidth, frame + size_t(top) * ScreenWidth);
     return;
   }
   for (int64_t row = top; row < bottom; ++row) {
     const uint32_t* src =
         data->pixels.data() + size_t(row - y) * size_t(data->width) + size_t(left - x);
-    uint32_t* dst = frame.data() + size_t(row) * ScreenWidth + size_t(left);
+    uint32_t* dst = frame + size_t(row) * ScreenWidth + size_t(left);
     if (!keyed) {
       std::copy(src, src + count, dst);
       continue;
@@ -93,7 +95,7 @@ Block& block() { return openBlock; }
 
 Canvas blockCanvas() {
   if (!openBlock.open) return {};
-  if (openBlock.onScreen) return {frame.data(), ScreenWidth, ScreenHeight};
+  if (openBlock.onScreen) return {frame, ScreenWidth, ScreenHeight};
   SpriteData& data = *openBlock.sprite;
   return {data.pixels.data(), data.width, data.height};
 }
@@ -107,7 +109,14 @@ uint32_t packPixel(int32_t r, int32_t g, int32_t b) {
 
 // ---------------------------------------------------------------- screen
 
-uint32_t* framePixels() { return frame.data(); }
+uint32_t* framePixels() { return frame; }
+
+void placeFramePixels(uint32_t* pixels) {
+  uint32_t* const place = pixels != nullptr ? pixels : ownFrame.data();
+  if (place == frame) return;
+  std::copy(frame, frame + FrameSize, place);
+  frame = place;
+}
 
 uint32_t framePixel(int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return 0;
@@ -178,7 +187,7 @@ Color rgb(int32_t r, int32_t g, int32_t b) {
 
 void clearFrame(int32_t r, int32_t g, int32_t b) {
   if (!active) return;
-  frame.fill(detail::packPixel(r, g, b));
+  std::fill(frame, frame + FrameSize, detail::packPixel(r, g, b));
 }
 
 void blit(SpriteId sprite, int32_t x, int32_t y) { copyToFrame(sprite, x, y, false); }

@@ -57,6 +57,8 @@ struct Host {
   host::ButtonLatch leftButton;
   host::FramePacer pacer;
   ServerPointer serverPointer;
+  // The window's pixels while the back buffer lives in them.
+  uint32_t* lentPixels = nullptr;
   PresentObserver presentObserver = nullptr;
 };
 
@@ -164,19 +166,53 @@ void setWindowIcon(SDL_Window* window) {
   SDL_FreeSurface(icon);
 }
 
+// Takes the back buffer home from the window's pixels. Must run before SDL
+// can free them: before the window closes and before SDL_GetWindowSurface,
+// which frees a surface that SDL has given up.
+void reclaimFrame() {
+  if (state.lentPixels == nullptr) return;
+  placeFramePixels(nullptr);
+  state.lentPixels = nullptr;
+}
+
+// Window pixels laid out exactly as the back buffer is, at the client
+// area's corner: the back buffer can live in them.
+bool canLendTo(const SDL_Surface* surface) {
+  const Uint32 format = surface->format->format;
+  return (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+         surface->w == ScreenWidth && surface->h == ScreenHeight &&
+         surface->pitch == ScreenWidth * int(sizeof(uint32_t)) && !SDL_MUSTLOCK(surface) &&
+         state.screenCorner.x == 0 && state.screenCorner.y == 0;
+}
+
 void closeScreen() {
+  reclaimFrame();
   if (state.screenOpen) setScreenActive(false);
   state.screenOpen = false;
 }
 
-// Copies the back buffer once into the window's own pixels and shows them.
-// The window's pixels live in memory shared with the X server, so this one
-// copy is the whole cost of a frame on our side.
+// Shows the back buffer in the window. The window's pixels live in memory
+// shared with the X server; where their layout allows, the back buffer is
+// drawn straight into them and a frame costs no copy at all (SDL waits for
+// the server to finish reading them before it returns).
 void showFrame() {
   releaseScreenTarget();
   if (!state.screenOpen) return;
+  if (state.lentPixels != nullptr) {
+    // SDL refuses the update once it has given the surface up (the window
+    // changed size); its pixels stay until SDL_GetWindowSurface frees them.
+    if (SDL_UpdateWindowSurface(state.window) == 0) return;
+    reclaimFrame();
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(state.window);
   if (surface == nullptr) return;
+  if (canLendTo(surface)) {
+    state.lentPixels = static_cast<uint32_t*>(surface->pixels);
+    placeFramePixels(state.lentPixels);
+    SDL_UpdateWindowSurface(state.window);
+    return;
+  }
+  // Otherwise one copy into the window's pixels.
   // Clipped to the window, should the back buffer not sit at its corner.
   const int left = std::max(0, state.screenCorner.x), top = std::max(0, state.screenCorner.y);
   const int right = std::min(surface->w, state.screenCorner.x + ScreenWidth);
@@ -302,6 +338,7 @@ int32_t openGameScreen(int32_t window, int32_t x, int32_t y, int32_t width,
                        int32_t height, int32_t, int32_t, int32_t) {
   if (state.window == nullptr || window != int32_t(SDL_GetWindowID(state.window))) return 0;
   if (width != ScreenWidth || height != ScreenHeight) return 0;
+  reclaimFrame();
   if (SDL_GetWindowSurface(state.window) == nullptr) return 0;
   state.screenCorner = {x, y};
   std::memset(framePixels(), 0, sizeof(uint32_t) * ScreenWidth * ScreenHeight);
@@ -392,6 +429,16 @@ int16_t GetAsyncKeyState(int32_t virtualKey) {
 void setPresentObserver(PresentObserver observer) { state.presentObserver = observer; }
 
 void showFrameOnly() { showFrame(); }
+
+uint32_t windowPixel(int32_t x, int32_t y) {
+  if (state.window == nullptr || x < 0 || y < 0) return 0;
+  SDL_Surface* surface = SDL_GetWindowSurface(state.window);
+  if (surface == nullptr || x >= surface->w || y >= surface->h ||
+      surface->format->BytesPerPixel != sizeof(uint32_t))
+    return 0;
+  const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+  return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+}
 
 uint64_t counterFrequency() { return SDL_GetPerformanceFrequency(); }
 

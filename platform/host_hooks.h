@@ -1,5 +1,5 @@
-// What the host offers beyond the game's contract, for the benchmarks: the
-// game itself never calls these.
+// What the host offers beyond the game's contract, for the benchmarks and
+// tests: the game itself never calls these.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +15,9 @@ uint64_t counterFrequency();
 
 // The upload and copy of presentFrame, without its wait for the frame cap.
 void showFrameOnly();
+
+// One pixel of the window's own pixels as SDL holds them (0x00RRGGBB when
+// the window has 32 bits a pixel); 0 outside them or with no window.
+uint32_t windowPixel(int32_t x, int32_t y);
 
 }  // namespace platform

@@ -11,6 +11,10 @@ namespace platform {
 
 // The 640 x 400 back buffer, 0x00RRGGBB, row-major, stride 640. Starts black.
 uint32_t* framePixels();
+// Moves the back buffer, with what it shows, into `pixels` (640 x 400,
+// stride 640), or back into its own memory with nullptr. The host lends it
+// the window's own pixels, so that showing a frame needs no copy.
+void placeFramePixels(uint32_t* pixels);
 // One pixel of the back buffer; 0 outside it.
 uint32_t framePixel(int32_t x, int32_t y);
 // openGameScreen sets it; tests set it to draw with no window.
