@@ -237,6 +237,9 @@ __attribute__((target("avx2"))) int32_t drawSpanWide(uint32_t* __restrict dst, i
     v4 = _mm256_add_epi64(v4, stepV);
     const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(tv, width), tu);
     const __m256i over = _mm256_i32gather_epi32(texels, index, 4);
+    const __m256i keyed = _mm256_cmpeq_epi32(over, keys);
+    // Eight keyed texels (the Santa's background) leave the pixels as they are.
+    if (_mm256_movemask_epi8(keyed) == -1) continue;
     auto* at = reinterpret_cast<__m256i*>(dst + i);
     const __m256i under = _mm256_loadu_si256(at);
     __m256i out = over;
@@ -247,7 +250,6 @@ __attribute__((target("avx2"))) int32_t drawSpanWide(uint32_t* __restrict dst, i
                                    _mm256_unpackhi_epi8(under, zero), alphas, rests);
       out = _mm256_packus_epi16(low, high);
     }
-    const __m256i keyed = _mm256_cmpeq_epi32(over, keys);
     _mm256_storeu_si256(at, _mm256_blendv_epi8(out, under, keyed));
   }
   return i;
