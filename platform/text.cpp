@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/sprites.h"
@@ -24,6 +25,24 @@ constexpr uint32_t OpaqueBackground = 0x00FFFFFF;  // the system's white
 std::map<Font, TTF_Font*> fonts;
 Font nextFont = 1;
 TTF_Font* defaultFont = nullptr;
+
+// The last text measured and drawn, kept: the ticker shows one line for a
+// hundred frames, and shaping it anew each frame is most of its cost. A
+// face is fixed once open (size and style), so it and the text decide the
+// width, and with the pen the glyphs too.
+struct LastText {
+  TTF_Font* font = nullptr;
+  std::string text;
+  int width = 0;
+  uint32_t pen = 0;
+  SDL_Surface* glyphs = nullptr;  // rendered in `pen`, once drawn
+
+  void forget() {
+    if (glyphs != nullptr) SDL_FreeSurface(glyphs);
+    *this = LastText{};
+  }
+};
+LastText lastText;
 
 bool textReady() {
   if (TTF_WasInit() > 0) return true;
@@ -111,6 +130,7 @@ void blendGlyphs(const detail::Canvas& canvas, SDL_Surface* glyphs, int64_t x, i
 namespace detail {
 
 void resetText() {
+  lastText.forget();  // before the faces close: a new face may get an old one's address
   for (auto& [handle, font] : fonts) TTF_CloseFont(font);
   fonts.clear();
   if (defaultFont != nullptr) TTF_CloseFont(defaultFont);
@@ -159,8 +179,13 @@ int32_t textWidth(const std::string& text) {
   if (text.empty()) return 0;
   TTF_Font* font = blockFont();
   if (font == nullptr) return 0;
+  if (font == lastText.font && text == lastText.text) return lastText.width;
   int w = 0, h = 0;
   if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+  lastText.forget();
+  lastText.font = font;
+  lastText.text = text;
+  lastText.width = w;
   return w;
 }
 
@@ -174,12 +199,19 @@ void drawText(const std::string& text) {
   if (width <= 0) return;
   if ((open.mode & DrawTransparent) == 0)
     fillRect(canvas, open.textX, open.textY, width, TTF_FontHeight(font), OpaqueBackground);
-  const SDL_Color pen{Uint8(open.pen >> 16), Uint8(open.pen >> 8), Uint8(open.pen), 255};
-  if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, text.c_str(), pen)) {
-    if (glyphs->format->format == SDL_PIXELFORMAT_ARGB8888)
-      blendGlyphs(canvas, glyphs, open.textX, open.textY, open.pen);
-    SDL_FreeSurface(glyphs);
+  // textWidth above made this text the one kept.
+  if (lastText.glyphs != nullptr && lastText.pen != open.pen) {
+    SDL_FreeSurface(lastText.glyphs);
+    lastText.glyphs = nullptr;
   }
+  if (lastText.glyphs == nullptr) {
+    const SDL_Color pen{Uint8(open.pen >> 16), Uint8(open.pen >> 8), Uint8(open.pen), 255};
+    lastText.glyphs = TTF_RenderUTF8_Blended(font, text.c_str(), pen);
+    lastText.pen = open.pen;
+  }
+  SDL_Surface* glyphs = lastText.glyphs;
+  if (glyphs != nullptr && glyphs->format->format == SDL_PIXELFORMAT_ARGB8888)
+    blendGlyphs(canvas, glyphs, open.textX, open.textY, open.pen);
   open.textX = int32_t(std::clamp<int64_t>(int64_t(open.textX) + width, INT32_MIN, INT32_MAX));
 }
 

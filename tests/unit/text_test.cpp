@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "screen_fixture.h"
 
@@ -195,6 +197,47 @@ TEST_F(TextTest, NothingWithoutABlockOrText) {
   drawText("Credits");
   endDrawing();
   EXPECT_TRUE(drawnBox().empty()) << "black pen on black";
+}
+
+// Drawing the same words again (the ticker does, every frame) must follow
+// any change of words, face, pen or fonts in between.
+TEST_F(TextTest, RepeatedTextFollowsItsWordsFacePenAndFonts) {
+  auto draw = [](Font font, const char* text, int32_t r, int32_t g, int32_t b) {
+    clearFrame(0, 0, 0);
+    beginText(font, DrawTransparent);
+    setPenColor(r, g, b);
+    setTextPosition(10, 10);
+    drawText(text);
+    endDrawing();
+    return std::vector<uint32_t>(framePixels(), framePixels() + ScreenWidth * ScreenHeight);
+  };
+  auto count = [](const std::vector<uint32_t>& frame, uint32_t value) {
+    return std::count(frame.begin(), frame.end(), value);
+  };
+  const Font small = CreateFontA(24, 0, 0, 0, 0, "Verdana");
+  const Font big = CreateFontA(48, 0, 0, 0, 0, "Verdana");
+  const std::vector<uint32_t> first = draw(small, "Merry", 255, 255, 255);
+  EXPECT_GT(count(first, xrgb(255, 255, 255)), 20);
+  EXPECT_EQ(draw(small, "Merry", 255, 255, 255), first);
+
+  const std::vector<uint32_t> orange = draw(small, "Merry", 200, 100, 50);
+  EXPECT_EQ(count(orange, xrgb(255, 255, 255)), 0);
+  EXPECT_EQ(count(orange, xrgb(200, 100, 50)), count(first, xrgb(255, 255, 255)));
+
+  const std::vector<uint32_t> larger = draw(big, "Merry", 255, 255, 255);
+  EXPECT_GT(count(larger, xrgb(255, 255, 255)), 2 * count(first, xrgb(255, 255, 255)));
+  beginText(small, DrawTransparent);
+  const int32_t smallWidth = textWidth("Merry");
+  setDrawingFont(big);
+  EXPECT_GT(textWidth("Merry"), smallWidth);
+  endDrawing();
+
+  EXPECT_NE(draw(small, "Mercy", 255, 255, 255), first);
+  // Fonts let go and made again draw as before.
+  resetSprites();
+  setScreenActive(true);
+  const Font again = CreateFontA(24, 0, 0, 0, 0, "Verdana");
+  EXPECT_EQ(draw(again, "Merry", 255, 255, 255), first);
 }
 
 TEST(DecimalText, Numbers) {
