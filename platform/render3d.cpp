@@ -30,9 +30,14 @@ struct Scalable {
   std::shared_ptr<SpriteData> source;
   float x[4];  // corners: top-left, top-right, bottom-right, bottom-left
   float y[4];
-  // Whether every texel of the source is one colour, as of `checkedEdits`.
+  // Whether every texel of the source is one colour, and where its texels
+  // that are not the key lie, as of `checkedEdits` and `checkedKey`.
   uint64_t checkedEdits = UINT64_MAX;
+  uint32_t checkedKey = 0;
   bool uniform = false;
+  struct TexelBox {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+  } opaque;
 };
 
 std::map<SpriteId, Scalable> scalables;
@@ -290,9 +295,64 @@ void drawSpan(uint32_t* dst, int32_t count, const Texture& tex, int64_t u, int64
   }
 }
 
+// Floor and ceiling of a / b, b != 0.
+int64_t floorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+int64_t ceilDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && (a < 0) == (b < 0)) ? q + 1 : q;
+}
+
+// Narrow the steps [first, last) to those where start + i * step >= low,
+// then to those where it is < high.
+void keepAtLeast(int64_t start, int64_t step, int64_t low, int64_t& first, int64_t& last) {
+  if (step == 0) {
+    if (start < low) last = first;
+  } else if (step > 0) {
+    first = std::max(first, ceilDiv(low - start, step));
+  } else {
+    last = std::min(last, floorDiv(low - start, step) + 1);
+  }
+}
+void keepBelow(int64_t start, int64_t step, int64_t high, int64_t& first, int64_t& last) {
+  if (step == 0) {
+    if (start >= high) last = first;
+  } else if (step > 0) {
+    last = std::min(last, ceilDiv(high - start, step));
+  } else {
+    first = std::max(first, floorDiv(high - start, step) + 1);
+  }
+}
+
+bool skipKeyedEnds = true;
+
+// Pixels whose texel lies outside the box of the source's texels that are
+// not the key show only key: they are left as they are, so the span is cut
+// to the pixels inside it. The title Santa's figure fills half its picture.
+// A side of the box at the image's edge is not cut, as the span's texel
+// there is held inside the image (see fetch).
+void cutToOpaque(const Scalable::TexelBox& box, const Texture& tex, uint32_t*& dst,
+                 int32_t& count, int64_t& u, int64_t& v, int64_t du, int64_t dv) {
+  int64_t first = 0, last = count;
+  if (box.left > 0) keepAtLeast(u, du, int64_t(box.left) << 32, first, last);
+  if (box.right < tex.width) keepBelow(u, du, int64_t(box.right) << 32, first, last);
+  if (box.top > 0) keepAtLeast(v, dv, int64_t(box.top) << 32, first, last);
+  if (box.bottom < tex.height) keepBelow(v, dv, int64_t(box.bottom) << 32, first, last);
+  if (first >= last) {
+    count = 0;
+    return;
+  }
+  dst += first;
+  u += du * first;
+  v += dv * first;
+  count = int32_t(last - first);
+}
+
 // One triangle; uv are texel coordinates at the vertices.
 void drawTriangle(const Point (&p)[3], const Point (&uv)[3], const Texture& tex,
-                  uint32_t alpha, bool uniform) {
+                  uint32_t alpha, bool uniform, const Scalable::TexelBox& opaque) {
   const double det = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
   if (!std::isfinite(det) || std::fabs(det) < 1e-9) return;
   const double dudx = ((uv[1].x - uv[0].x) * (p[2].y - p[0].y) - (uv[2].x - uv[0].x) * (p[1].y - p[0].y)) / det;
@@ -328,9 +388,11 @@ void drawTriangle(const Point (&p)[3], const Point (&uv)[3], const Texture& tex,
     const double u = uv[0].x + dudx * (xc - p[0].x) + dudy * (yc - p[0].y);
     const double vv = uv[0].y + dvdx * (xc - p[0].x) + dvdy * (yc - p[0].y);
     uint32_t* dst = frame + size_t(row) * ScreenWidth + size_t(colStart);
-    const int64_t u0 = std::llround(std::clamp(u, -1e6, 1e6) * FixedOne);
-    const int64_t v0 = std::llround(std::clamp(vv, -1e6, 1e6) * FixedOne);
-    drawSpan(dst, colEnd - colStart, tex, u0, v0, du, dv, alpha);
+    int64_t u0 = std::llround(std::clamp(u, -1e6, 1e6) * FixedOne);
+    int64_t v0 = std::llround(std::clamp(vv, -1e6, 1e6) * FixedOne);
+    int32_t count = colEnd - colStart;
+    if (skipKeyedEnds) cutToOpaque(opaque, tex, dst, count, u0, v0, du, dv);
+    if (count > 0) drawSpan(dst, count, tex, u0, v0, du, dv, alpha);
   }
 }
 
@@ -343,12 +405,12 @@ void resetPass() {
   passOpen = false;
 }
 
-bool useWideSpans(bool on) {
+bool useFastSpans(bool on) {
+  skipKeyedEnds = on;
 #if defined(YULE_WIDE_SPANS)
   wideSpans = on && cpuHasAvx2;
   return wideSpans;
 #else
-  (void)on;
   return false;
 #endif
 }
@@ -420,18 +482,27 @@ void blitBlended(SpriteId scalable, int32_t x, int32_t y, int32_t opacity) {
   // A block still open on the source may change it at any time: no caching then.
   const detail::Block& open = detail::block();
   const bool beingDrawn = open.open && open.sprite == s.source;
-  if (beingDrawn || s.checkedEdits != src.edits) {
+  if (beingDrawn || s.checkedEdits != src.edits || s.checkedKey != src.key) {
     const uint32_t first = src.pixels[0];
     s.uniform = std::all_of(src.pixels.begin(), src.pixels.end(),
                             [first](uint32_t p) { return p == first; });
+    Scalable::TexelBox box{src.width, src.height, 0, 0};
+    for (int32_t ty = 0; ty < src.height; ++ty)
+      for (int32_t tx = 0; tx < src.width; ++tx)
+        if (src.pixels[size_t(ty) * size_t(src.width) + size_t(tx)] != src.key) {
+          box = {std::min(box.left, tx), std::min(box.top, ty), std::max(box.right, tx + 1),
+                 std::max(box.bottom, ty + 1)};
+        }
+    s.opaque = box;
     s.checkedEdits = beingDrawn ? UINT64_MAX : src.edits;
+    s.checkedKey = src.key;
   }
   if (s.uniform && src.pixels[0] == src.key) return;
   Point q[4];
   for (int i = 0; i < 4; ++i) q[i] = {double(s.x[i]) + x, double(s.y[i]) + y};
   const double w = src.width, h = src.height;
-  drawTriangle({q[0], q[1], q[2]}, {{0, 0}, {w, 0}, {w, h}}, tex, alpha, s.uniform);
-  drawTriangle({q[0], q[2], q[3]}, {{0, 0}, {w, h}, {0, h}}, tex, alpha, s.uniform);
+  drawTriangle({q[0], q[1], q[2]}, {{0, 0}, {w, 0}, {w, h}}, tex, alpha, s.uniform, s.opaque);
+  drawTriangle({q[0], q[2], q[3]}, {{0, 0}, {w, h}, {0, h}}, tex, alpha, s.uniform, s.opaque);
 }
 
 }  // namespace platform

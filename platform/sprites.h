@@ -58,9 +58,11 @@ bool decodeBitmap(const uint8_t* image, size_t size, int32_t& width,
 // 0x00RRGGBB from r, g, b, each clamped to 0..255.
 uint32_t packPixel(int32_t r, int32_t g, int32_t b);
 
-// Whether the 3D pass draws eight pixels at a time (AVX2 processors only);
-// tests turn it off to compare with the plain path. Returns whether it is on.
-bool useWideSpans(bool on);
+// Turns the 3D pass's shortcuts on or off: eight pixels at a time (AVX2
+// processors only) and spans cut to the source's texels that are not the
+// key. Tests turn them off to compare with the plain path. Returns whether
+// the eight-pixel path is on.
+bool useFastSpans(bool on);
 
 // Each part releases what it holds; resetSprites calls them.
 void resetText();
