@@ -43,20 +43,6 @@ void BM_HeaviestTitleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HeaviestTitleFrame)->Unit(benchmark::kMicrosecond);
 
-// Title frames one after another, as the main loop draws them: the Santa
-// swelling, shrinking and rocking, the ticker running through its lines.
-// framePixel, not framePixels: the latter makes the screen forget its picture.
-void BM_TitleFrameRun(benchmark::State& state) {
-  startGame();
-  for (auto _ : state) {
-    screens::titleFrame();
-    screens::tickerFrame();
-    benchmark::DoNotOptimize(platform::framePixel(0, 0));
-  }
-  platform::resetSprites();
-}
-BENCHMARK(BM_TitleFrameRun)->Unit(benchmark::kMicrosecond);
-
 // All five Santas, the sign post, the insect and the present on screen, the
 // score line, and the game-over overlay blended over it all.
 void BM_HeaviestGameplayFrame(benchmark::State& state) {

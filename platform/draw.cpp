@@ -24,53 +24,6 @@ uint32_t defaultKey = 0;
 detail::Block openBlock;
 std::mt19937 generator{5489u};
 
-// The screen-wide picture last blitted whole at (0, 0), and per row the
-// columns [left, right) drawn over it since: blitting the same, unchanged
-// picture again puts back only those. The title screen blits its picture
-// every frame and draws its Santa and ticker over part of it. Anything this
-// cannot follow (framePixels, clearFrame) forgets the picture.
-struct Underlay {
-  std::weak_ptr<SpriteData> picture;
-  uint64_t edits = 0;
-  std::array<int32_t, ScreenHeight> left{}, right{};
-
-  void forget() { picture.reset(); }
-  void clean() {
-    left.fill(ScreenWidth);
-    right.fill(0);
-  }
-  void drawn(int64_t row, int64_t from, int64_t to) {
-    left[size_t(row)] = std::min(left[size_t(row)], int32_t(from));
-    right[size_t(row)] = std::max(right[size_t(row)], int32_t(to));
-  }
-};
-Underlay underlay;
-bool underlayOn = true;
-
-// Blits a picture that covers the screen exactly, putting back only what
-// was drawn over it when the back buffer holds it already.
-void blitScreenPicture(const std::shared_ptr<SpriteData>& data) {
-  const bool beingDrawn = openBlock.open && openBlock.sprite == data;
-  const bool holdsIt = underlayOn && !beingDrawn &&
-                       underlay.picture.lock() == data && underlay.edits == data->edits;
-  if (holdsIt) {
-    for (size_t row = 0; row < size_t(ScreenHeight); ++row) {
-      if (underlay.left[row] >= underlay.right[row]) continue;
-      const size_t from = row * ScreenWidth + size_t(underlay.left[row]);
-      const size_t to = row * ScreenWidth + size_t(underlay.right[row]);
-      std::copy(data->pixels.data() + from, data->pixels.data() + to, frame + from);
-    }
-  } else {
-    // One copy of it all runs well ahead of a copy row by row.
-    std::copy(data->pixels.begin(), data->pixels.end(), frame);
-  }
-  underlay.forget();
-  if (beingDrawn) return;  // an open block may change it at any time
-  underlay.picture = data;
-  underlay.edits = data->edits;
-  underlay.clean();
-}
-
 // Targets handed out by spriteTarget and screenTarget. A sprite's target is
 // its number + 1, so 0 stays "none"; the back buffer's is -1.
 constexpr DrawTarget ScreenTargetHandle = -1;
@@ -109,11 +62,6 @@ void copyToFrame(SpriteId sprite, int32_t x, int32_t y, bool keyed) {
   if (left >= right || top >= bottom) return;
   const auto count = size_t(right - left);
   const uint32_t key = data->key;
-  if (!keyed && x == 0 && y == 0 && data->width == ScreenWidth && data->height == ScreenHeight) {
-    blitScreenPicture(data);
-    return;
-  }
-  for (int64_t row = top; row < bottom; ++row) underlay.drawn(row, left, right);
   // A picture as wide as the screen is one block of memory on both sides:
   // one copy of it all runs well ahead of a copy row by row.
   if (!keyed && count == ScreenWidth && data->width == ScreenWidth) {
@@ -152,20 +100,6 @@ Canvas blockCanvas() {
   return {data.pixels.data(), data.width, data.height};
 }
 
-uint32_t* frameBuffer() { return frame; }
-
-void frameDrawn(int32_t row, int32_t left, int32_t right) { underlay.drawn(row, left, right); }
-
-void canvasDrawn(const Canvas& canvas, int64_t left, int64_t top, int64_t right, int64_t bottom) {
-  if (canvas.pixels != frame) return;
-  for (int64_t row = top; row < bottom; ++row) underlay.drawn(row, left, right);
-}
-
-void useUnderlay(bool on) {
-  underlayOn = on;
-  underlay.forget();
-}
-
 uint32_t packPixel(int32_t r, int32_t g, int32_t b) {
   return uint32_t(clampComponent(r)) << 16 | uint32_t(clampComponent(g)) << 8 |
          uint32_t(clampComponent(b));
@@ -175,10 +109,7 @@ uint32_t packPixel(int32_t r, int32_t g, int32_t b) {
 
 // ---------------------------------------------------------------- screen
 
-uint32_t* framePixels() {
-  underlay.forget();  // the caller may write anywhere
-  return frame;
-}
+uint32_t* framePixels() { return frame; }
 
 void placeFramePixels(uint32_t* pixels) {
   uint32_t* const place = pixels != nullptr ? pixels : ownFrame.data();
@@ -201,7 +132,6 @@ void releaseScreenTarget() {
 
 void resetSprites() {
   endDrawing();
-  underlay.forget();
   detail::resetPass();
   detail::resetText();
   sprites.clear();
@@ -257,7 +187,6 @@ Color rgb(int32_t r, int32_t g, int32_t b) {
 
 void clearFrame(int32_t r, int32_t g, int32_t b) {
   if (!active) return;
-  underlay.forget();
   std::fill(frame, frame + FrameSize, detail::packPixel(r, g, b));
 }
 
@@ -317,7 +246,6 @@ void fillBox(int32_t x, int32_t y, int32_t width, int32_t height, Color color) {
   const int64_t bottom = std::min<int64_t>(int64_t(y) + height, canvas.height);
   if (left >= right || top >= bottom) return;
   const uint32_t pixel = colorToPixel(color);
-  detail::canvasDrawn(canvas, left, top, right, bottom);
   for (int64_t row = top; row < bottom; ++row) {
     uint32_t* line = canvas.pixels + size_t(row) * size_t(canvas.width);
     std::fill(line + left, line + right, pixel);

@@ -370,7 +370,7 @@ void drawTriangle(const Point (&p)[3], const Point (&uv)[3], const Texture& tex,
   const int32_t rowStart = std::max(firstCentreAtOrAfter(v[0].y, ScreenHeight), 0);
   const int32_t rowEnd = std::min(firstCentreAtOrAfter(v[2].y, ScreenHeight), ScreenHeight);
   const int64_t du = std::llround(dudx * FixedOne), dv = std::llround(dvdx * FixedOne);
-  uint32_t* frame = detail::frameBuffer();
+  uint32_t* frame = framePixels();
   for (int32_t row = rowStart; row < rowEnd; ++row) {
     const double yc = row + 0.5;
     const double longX = edgeX(v[0], v[2], yc);
@@ -380,7 +380,6 @@ void drawTriangle(const Point (&p)[3], const Point (&uv)[3], const Texture& tex,
     const int32_t colEnd = std::min(firstCentreAtOrAfter(right, ScreenWidth), ScreenWidth);
     if (colStart >= colEnd) continue;
     if (uniform) {
-      detail::frameDrawn(row, colStart, colEnd);
       fillSpan(frame + size_t(row) * ScreenWidth + size_t(colStart), colEnd - colStart,
                tex.pixels[0], alpha);
       continue;
@@ -393,10 +392,7 @@ void drawTriangle(const Point (&p)[3], const Point (&uv)[3], const Texture& tex,
     int64_t v0 = std::llround(std::clamp(vv, -1e6, 1e6) * FixedOne);
     int32_t count = colEnd - colStart;
     if (skipKeyedEnds) cutToOpaque(opaque, tex, dst, count, u0, v0, du, dv);
-    if (count <= 0) continue;
-    const auto first = int32_t(dst - (frame + size_t(row) * ScreenWidth));
-    detail::frameDrawn(row, first, first + count);
-    drawSpan(dst, count, tex, u0, v0, du, dv, alpha);
+    if (count > 0) drawSpan(dst, count, tex, u0, v0, du, dv, alpha);
   }
 }
 

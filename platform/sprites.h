@@ -64,19 +64,6 @@ uint32_t packPixel(int32_t r, int32_t g, int32_t b);
 // the eight-pixel path is on.
 bool useFastSpans(bool on);
 
-// The back buffer for the platform's own drawing: unlike framePixels, it
-// keeps track of the screen-wide picture under the drawing, so every write
-// through it must be reported with frameDrawn or canvasDrawn.
-uint32_t* frameBuffer();
-// Columns [left, right) of the row were drawn on the back buffer.
-void frameDrawn(int32_t row, int32_t left, int32_t right);
-// The box [left, right) x [top, bottom) was drawn on `canvas`; only the back
-// buffer's is noted.
-void canvasDrawn(const Canvas& canvas, int64_t left, int64_t top, int64_t right, int64_t bottom);
-// Whether a screen-wide picture blitted again puts back only what was drawn
-// over it; tests turn it off to compare with whole copies.
-void useUnderlay(bool on);
-
 // Each part releases what it holds; resetSprites calls them.
 void resetText();
 void resetPass();

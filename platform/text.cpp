@@ -96,7 +96,6 @@ void fillRect(const detail::Canvas& canvas, int64_t x, int64_t y, int64_t w, int
   const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
   const int64_t right = std::min<int64_t>(x + w, canvas.width);
   const int64_t bottom = std::min<int64_t>(y + h, canvas.height);
-  if (left < right) detail::canvasDrawn(canvas, left, top, right, bottom);
   for (int64_t row = top; row < bottom; ++row)
     for (int64_t col = left; col < right; ++col)
       canvas.pixels[size_t(row) * size_t(canvas.width) + size_t(col)] = pixel;
@@ -110,7 +109,6 @@ void blendGlyphs(const detail::Canvas& canvas, SDL_Surface* glyphs, int64_t x, i
   const int64_t right = std::min<int64_t>(x + glyphs->w, canvas.width);
   const int64_t bottom = std::min<int64_t>(y + glyphs->h, canvas.height);
   const uint32_t r = pen >> 16 & 255, g = pen >> 8 & 255, b = pen & 255;
-  if (left < right) detail::canvasDrawn(canvas, left, top, right, bottom);
   for (int64_t row = top; row < bottom; ++row) {
     const auto* src = reinterpret_cast<const uint32_t*>(
         static_cast<const uint8_t*>(glyphs->pixels) + (row - y) * glyphs->pitch);
