@@ -106,6 +106,15 @@ class Game:
     def move_game(self, mx, my):
         x.move_to(self.cx - self.frame_left + mx, self.cy - self.frame_top + my)
 
+    # A click on the large Santa, held long enough for a pass to see it.
+    # Returns the screen's mean level just before the click.
+    def click_start(self):
+        self.wait_screen("the title screen", self.title_shown)
+        before = self.mean_level(self.shot())
+        self.move_game(100, 330)
+        x.hold_button()
+        return before
+
     # What is heard.
     def audio_size(self):
         return os.path.getsize(self.audio_path) if os.path.exists(self.audio_path) else 0
@@ -168,10 +177,7 @@ def full_session(program, workdir):
             time.sleep(0.2)
         print("a click outside the start area started nothing")
 
-        # On the large Santa's area, held long enough for a pass to see it.
-        before = game.mean_level(game.shot())
-        game.move_game(100, 330)
-        x.hold_button()
+        before = game.click_start()
         darker = game.wait_screen("the start fade",
                                   lambda s: game.mean_level(s) < before * 0.6, 5)
         check(not game.game_shown(darker), "the game came without a fade")
@@ -209,10 +215,7 @@ def full_session(program, workdir):
 def close_during_start_fade(program, workdir):
     game = Game(program, os.path.join(workdir, "fade.raw"))
     try:
-        game.wait_screen("the title screen", game.title_shown)
-        before = game.mean_level(game.shot())
-        game.move_game(100, 330)
-        x.hold_button()
+        before = game.click_start()
         game.wait_screen("the start fade", lambda s: game.mean_level(s) < before * 0.8, 5)
         x.request_close(game.window)
         code = x.wait_exit(game.process, 8)
@@ -225,9 +228,7 @@ def close_during_start_fade(program, workdir):
 def escape_during_game(program, workdir):
     game = Game(program, os.path.join(workdir, "game.raw"))
     try:
-        game.wait_screen("the title screen", game.title_shown)
-        game.move_game(100, 330)
-        x.hold_button()
+        game.click_start()
         game.wait_screen("the game", game.game_shown, 10)
         code = game.quit_by_escape()
         check(code == 0, f"exit code {code} after Escape in a game")
@@ -239,9 +240,7 @@ def escape_during_game(program, workdir):
 def close_box_during_game_over(program, workdir):
     game = Game(program, os.path.join(workdir, "over.raw"))
     try:
-        game.wait_screen("the title screen", game.title_shown)
-        game.move_game(100, 330)
-        x.hold_button()
+        game.click_start()
         game.wait_screen("the game", game.game_shown, 10)
         game.move_game(600, 60)
         game.wait_screen('"Game Over"', game.game_over_text, 40)
