@@ -227,15 +227,11 @@ void showFrame() {
   // use: a plain copy. Other depths get a conversion.
   if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
       surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    // Row by row: a window laid out like the back buffer lends it its
+    // pixels above and never comes here.
     const size_t rowBytes = size_t(right - left) * sizeof(uint32_t);
-    if (rowBytes == ScreenWidth * sizeof(uint32_t) && size_t(surface->pitch) == rowBytes) {
-      // Whole rows with nothing between them: one copy runs well ahead of
-      // one per row.
-      std::memcpy(to, from, rowBytes * size_t(bottom - top));
-    } else {
-      for (int row = top; row < bottom; ++row, from += ScreenWidth, to += surface->pitch)
-        std::memcpy(to, from, rowBytes);
-    }
+    for (int row = top; row < bottom; ++row, from += ScreenWidth, to += surface->pitch)
+      std::memcpy(to, from, rowBytes);
   } else {
     SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_RGB888, from,
                       ScreenWidth * int(sizeof(uint32_t)), surface->format->format, to,
