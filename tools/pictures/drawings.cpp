@@ -39,6 +39,33 @@ void stamp(Image& img, const Lettering& text, int x, int y, Rgb colour) {
     for (int i = 0; i < text.width; ++i) img.blend(x + i, y + j, colour, text.at(i, j));
 }
 
+// A meteor falling to the right: a pinkish tail from the middle of the sky that
+// widens and brightens towards a near-white head, kept inside the frame so it
+// reads as a shooting star rather than a line cut off by the edge.
+void drawMeteor(Image& img) {
+  const double x0 = 330, y0 = 46, headX = 604, slope = (84.0 - 46.0) / (640.0 - 330.0);
+  const Rgb tail{238, 128, 160}, hot{255, 214, 220}, head{255, 250, 244};
+  for (int x = int(x0); x <= int(headX) + 4; ++x) {
+    const double t = std::min((x + 0.5 - x0) / (headX - x0), 1.0), yc = y0 + slope * (x + 0.5 - x0);
+    const double width = 0.35 + 0.95 * t * t;                  // half-width in pixels
+    const double strength = 0.95 * std::pow(smoothstep(t * 1.15), 1.4);
+    const Rgb colour = mix(tail, hot, smoothstep((t - 0.75) / 0.25));
+    for (int y = int(yc) - 4; y <= int(yc) + 4; ++y) {
+      const double d = (y + 0.5 - yc) / width;
+      const double beyondHead = std::max(0.0, x + 0.5 - headX) / 1.6;
+      img.blend(x, y, colour, strength * std::exp(-d * d - beyondHead * beyondHead));
+    }
+  }
+  // The head: a small bright core with a soft glow.
+  const double hy = y0 + slope * (headX - x0);
+  for (int y = int(hy) - 4; y <= int(hy) + 4; ++y)
+    for (int x = int(headX) - 4; x <= int(headX) + 4; ++x) {
+      const double dx = x + 0.5 - headX, dy = y + 0.5 - hy, r2 = dx * dx + dy * dy;
+      img.blend(x, y, hot, 0.75 * std::exp(-r2 / 7.0));
+      img.blend(x, y, head, std::exp(-r2 / 1.6));
+    }
+}
+
 }  // namespace
 
 Image drawLog() {
@@ -198,16 +225,7 @@ Image drawNightSky() {
       c = mix(c, {236, 124, 48}, glow * 0.9);
       img.set(x, y, c);
     }
-  // The streak: thin and reddish, fading in from the middle of the sky.
-  const double x0 = 330, y0 = 46, x1 = 640, y1 = 84;
-  for (int x = int(x0); x < w; ++x) {
-    const double t = (x - x0) / (x1 - x0), yc = y0 + (y1 - y0) * t;
-    const double strength = smoothstep(t * 1.6) * 0.85;
-    for (int y = int(yc) - 3; y <= int(yc) + 3; ++y) {
-      const double d = (y + 0.5 - yc) / 0.9;
-      img.blend(x, y, {226, 72, 84}, strength * std::exp(-d * d));
-    }
-  }
+  drawMeteor(img);
   // Stars, thinning out towards the glow.
   for (int i = 0; i < 520; ++i) {
     const int x = rnd.below(w);
