@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "lettering.h"
@@ -66,6 +68,28 @@ void drawMeteor(Image& img) {
     }
 }
 
+// Capitals five blocks high in 2 x 2 blocks, the same pixel size as the
+// Santas; only the letters the pictures need.
+void blockText(Image& img, const std::string& text, int x, int y, Rgb ink) {
+  static const std::map<char, std::vector<std::string>> glyphs{
+      {'N', {"X..X", "XX.X", "X.XX", "X..X", "X..X"}},
+      {'O', {"XXX", "X.X", "X.X", "X.X", "XXX"}},
+      {'R', {"XX.", "X.X", "XX.", "X.X", "X.X"}},
+      {'T', {"XXX", ".X.", ".X.", ".X.", ".X."}},
+      {'H', {"X.X", "X.X", "XXX", "X.X", "X.X"}},
+      {'P', {"XX.", "X.X", "XX.", "X..", "X.."}},
+      {'L', {"X..", "X..", "X..", "X..", "XXX"}},
+      {'E', {"XXX", "X..", "XX.", "X..", "XXX"}},
+  };
+  for (char c : text) {
+    const std::vector<std::string>& rows = glyphs.at(c);
+    for (size_t j = 0; j < rows.size(); ++j)
+      for (size_t i = 0; i < rows[j].size(); ++i)
+        if (rows[j][i] == 'X') img.fillRect(x + 2 * int(i), y + 2 * int(j), 2, 2, ink);
+    x += 2 * int(rows[0].size() + 1);
+  }
+}
+
 }  // namespace
 
 Image drawLog() {
@@ -103,26 +127,43 @@ Image drawLog() {
   return img;
 }
 
+// Drawn on a 15 x 24 grid of 2 x 2 blocks, like the Santas, in a few flat tones.
 Image drawSnowman() {
-  Image img(30, 48, blackKey);
-  const Rgb cyan{130, 212, 228}, white{240, 246, 250}, yellow{255, 250, 196};
-  shadedBall(img, 15, 36.5, 11.4, cyan, white, yellow);
-  shadedBall(img, 15, 19.5, 8.2, cyan, white, yellow);
-  const Rgb coal{44, 44, 58};
-  for (int y : {30, 35, 40}) img.fillRect(14, y, 2, 2, coal);  // buttons
-  img.fillRect(11, 16, 2, 2, coal);                            // eyes
-  img.fillRect(17, 16, 2, 2, coal);
-  for (int x : {11, 13, 15, 17, 19}) img.set(x, x == 11 || x == 19 ? 23 : 24, coal);  // mouth
-  img.fillPolygon({{15, 19}, {24, 20.6}, {15, 22}}, Rgb{224, 52, 24});                // the carrot
-  img.fillRect(15, 19, 2, 1, Rgb{255, 110, 60});
-  // Top hat in the two darkest greys: black is the key.
-  const Rgb hat{32, 32, 32}, hatLight{51, 51, 51};
-  img.fillRect(9, 0, 12, 11, hat);
-  img.fillRect(10, 1, 2, 9, hatLight);
-  img.fillRect(9, 7, 12, 2, Rgb{176, 24, 36});  // band
-  img.fillRect(6, 11, 18, 2, hat);
-  img.fillRect(6, 11, 18, 1, hatLight);
-  return img;
+  Image img(15, 24, blackKey);
+  const Rgb shadow{124, 200, 222}, cool{190, 230, 242}, white{242, 248, 252}, warm{255, 248, 200};
+  auto ball = [&](double cx, double cy, double r) {
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const double nx = (x + 0.5 - cx) / r, ny = (y + 0.5 - cy) / r;
+        if (nx * nx + ny * ny > 1) continue;
+        const double nz = std::sqrt(1 - nx * nx - ny * ny), light = -0.45 * nx - 0.55 * ny + 0.70 * nz;
+        img.set(x, y, light < 0.2 ? shadow : light < 0.55 ? cool : light < 0.97 ? white : warm);
+      }
+  };
+  ball(7.5, 18.3, 5.75);
+  ball(7.5, 9.4, 4.2);
+  const Rgb coal{44, 44, 58}, carrot{232, 84, 28}, carrotTip{200, 44, 24};
+  img.set(6, 7, coal);  // eyes
+  img.set(9, 7, coal);
+  img.set(8, 9, carrot);  // the carrot, pointing right
+  img.set(9, 9, carrot);
+  img.set(10, 9, carrotTip);
+  for (auto [x, y] : {std::pair{5, 10}, {6, 11}, {7, 11}, {8, 11}, {9, 10}}) img.set(x, y, coal);  // a smile
+  for (int y : {15, 18, 21}) img.set(7, y, coal);  // buttons
+  // Top hat in the two darkest greys (black is the key), with a lighter rim
+  // so it keeps its shape against the black mountains.
+  const Rgb hat{32, 32, 32}, hatLight{51, 51, 51}, rim{104, 106, 122}, band{190, 30, 44};
+  img.fillRect(4, 0, 7, 5, hat);
+  img.fillRect(5, 1, 1, 2, hatLight);
+  img.fillRect(4, 3, 7, 1, band);
+  img.fillRect(5, 0, 5, 1, rim);  // the crown's top edge, its corners rounded off
+  img.fillRect(4, 1, 1, 2, rim);
+  img.fillRect(10, 1, 1, 2, rim);
+  img.fillRect(2, 5, 11, 1, hatLight);  // the brim
+  img.set(2, 5, rim);
+  img.set(12, 5, rim);
+  img.fillRect(4, 4, 7, 1, hat);
+  return img.scaledNearest(30, 48);
 }
 
 Image drawSignPost() {
@@ -137,14 +178,12 @@ Image drawSignPost() {
       img.set(x, y, c);
     }
   shadedBall(img, 25.5, 6, 5.6, {96, 140, 210}, {160, 200, 244}, {232, 244, 255});
-  // The arrow-shaped sign pointing right, with a dark rim.
-  img.fillPolygon({{1, 14}, {37, 14}, {50, 28}, {37, 42}, {1, 42}}, Rgb{64, 64, 84});
-  img.fillPolygon({{2, 15}, {36.6, 15}, {48.6, 28}, {36.6, 41}, {2, 41}}, Rgb{252, 252, 252});
-  const Lettering north = letter(boldFace, 10, "NORTH", 0, false);
-  const Lettering pole = letter(boldFace, 10, "POLE", 1, false);
+  // The arrow-shaped sign pointing right, with a dark rim, lettered in blocks.
+  img.fillPolygon({{0, 13}, {41, 13}, {50, 28}, {41, 43}, {0, 43}}, Rgb{64, 64, 84});
+  img.fillPolygon({{1, 14}, {40.4, 14}, {48.8, 28}, {40.4, 42}, {1, 42}}, Rgb{252, 252, 252});
   const Rgb ink{12, 12, 20};
-  stamp(img, north, 3 + (38 - north.width) / 2, 28 - 2 - north.height, ink);
-  stamp(img, pole, 3 + (38 - pole.width) / 2, 30, ink);
+  blockText(img, "NORTH", 2, 16, ink);
+  blockText(img, "POLE", 7, 30, ink);
   // A heap of snow at its foot.
   for (int y = 83; y < 96; ++y)
     for (int x = 3; x < 48; ++x) {
