@@ -90,6 +90,36 @@ void blockText(Image& img, const std::string& text, int x, int y, Rgb ink) {
   }
 }
 
+// A string of coloured lights hanging in swags between (x0, y) and (x1, y),
+// in 2 x 2 blocks: a dark wire, and a bulb with a bright core on every swag.
+void drawLights(Image& img, int x0, int x1, int y, int swags, double sag) {
+  const Rgb wire{62, 86, 72};
+  const Rgb bulbs[] = {{232, 52, 52}, {250, 200, 60}, {70, 196, 90}, {80, 150, 250}, {236, 110, 210}};
+  const double span = double(x1 - x0) / swags;
+  auto droop = [&](double x) {
+    const double t = std::fmod(x - x0, span) / span;
+    return y + sag * 4 * t * (1 - t);
+  };
+  for (int x = x0; x < x1; x += 2) img.fillRect(x, int(std::lround(droop(x) / 2)) * 2, 2, 2, wire);
+  int n = 0;
+  for (int s = 0; s < swags; ++s)
+    for (double t : {0.2, 0.5, 0.8}) {
+      const int bx = (int(x0 + (s + t) * span) / 2) * 2, by = int(std::lround(droop(bx) / 2)) * 2 + 2;
+      const Rgb c = bulbs[n++ % 5];
+      for (int j = -6; j < 14; j += 2)  // a faint glow around the bulb, in blocks too
+        for (int i = -8; i < 14; i += 2) {
+          const double d = std::hypot(i + 1 - 3, (j + 1 - 4) / 1.2);
+          const double a = d < 6 ? 0.28 : d < 9 ? 0.12 : 0;
+          for (int k = 0; k < 4; ++k) img.blend(bx + i + k % 2, by + j + k / 2, c, a);
+        }
+      img.fillRect(bx, by, 6, 8, c);
+      img.fillRect(bx, by + 6, 2, 2, mix(c, {0, 0, 0}, 0.35));
+      img.fillRect(bx + 4, by + 6, 2, 2, mix(c, {0, 0, 0}, 0.35));
+      img.fillRect(bx, by, 2, 4, mix(c, {255, 255, 255}, 0.6));
+      img.fillRect(bx, by - 2, 6, 2, Rgb{92, 100, 96});  // the cap on the wire
+    }
+}
+
 }  // namespace
 
 Image drawLog() {
@@ -333,58 +363,52 @@ Image drawTitle() {
   Random rnd(14);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) img.set(x, y, mix({20, 26, 42}, {52, 60, 80}, std::pow(y / double(h - 1), 1.4)));
+  // The notice at the bottom right, in crisp pixels; no star may fall into its line.
+  const Lettering notice = letter(sansFace, 11, "Yuletrain 1.0 - a Christmas game, free to play and share", 0, true);
+  const int noticeX = w - 8 - notice.width, noticeY = h - 8 - notice.height;
+  auto inNoticeLine = [&](int x, int y) {
+    return x >= noticeX - 6 && x < noticeX + notice.width + 6 && y >= noticeY - 5 && y < noticeY + notice.height + 5;
+  };
   for (int i = 0; i < 300; ++i) {  // faint stars
     const int x = rnd.below(w), y = rnd.below(h);
-    img.blend(x, y, {220, 226, 240}, 0.15 + 0.35 * std::pow(rnd.uniform(0, 1), 2));
+    const double a = 0.15 + 0.35 * std::pow(rnd.uniform(0, 1), 2);
+    if (!inNoticeLine(x, y)) img.blend(x, y, {220, 226, 240}, a);
   }
   for (int i = 0; i < 14; ++i) {  // a few that twinkle
     const int x = rnd.below(w), y = 110 + rnd.below(h - 130);
+    if (inNoticeLine(x, y)) continue;
     img.blend(x, y, {236, 240, 255}, 0.55);
     for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) img.blend(x + dx, y + dy, {236, 240, 255}, 0.22);
   }
-  // YULETRAIN: light grey capitals with a dark edge, a soft shadow and a
-  // faint halo that lifts them off the sky.
-  const Lettering name = letter(boldFace, 76, "YULETRAIN", 2, false);
-  const int nx = w - 18 - name.width, ny = 20;
-  const int edge = 3, margin = 20;
-  const int gw = name.width + 2 * margin, gh = name.height + 2 * margin;
-  std::vector<double> halo(size_t(gw) * size_t(gh));
-  for (int y = 0; y < gh; ++y)
-    for (int x = 0; x < gw; ++x) halo[size_t(y) * size_t(gw) + size_t(x)] = name.at(x - margin, y - margin);
-  for (int pass = 0; pass < 3; ++pass) {  // three box blurs make a soft bell
-    for (int horizontal = 0; horizontal < 2; ++horizontal) {
-      std::vector<double> out(halo.size());
-      for (int y = 0; y < gh; ++y)
-        for (int x = 0; x < gw; ++x) {
-          double sum = 0;
-          for (int k = -5; k <= 5; ++k) {
-            const int xx = horizontal ? x + k : x, yy = horizontal ? y : y + k;
-            if (xx >= 0 && yy >= 0 && xx < gw && yy < gh) sum += halo[size_t(yy) * size_t(gw) + size_t(xx)];
-          }
-          out[size_t(y) * size_t(gw) + size_t(x)] = sum / 11;
-        }
-      halo.swap(out);
-    }
-  }
-  auto within = [&](int x, int y, int radius) {
-    double best = 0;
-    for (int dy = -radius; dy <= radius; ++dy)
-      for (int dx = -radius; dx <= radius; ++dx)
-        if (dx * dx + dy * dy <= radius * radius + 1) best = std::max(best, name.at(x + dx, y + dy));
-    return best;
+  // YULETRAIN: light grey capitals in 2 x 2 blocks, like the Santas, with a
+  // dark edge, a shadow and frost along the tops.
+  const Lettering name = letter(boldFace, 38, "YULETRAIN", 1, true);
+  const int nx = w - 16 - 2 * name.width, ny = 30;
+  auto ink = [&](int x, int y) { return name.at(x, y) > 0.5; };
+  auto nearInk = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (ink(x + dx, y + dy)) return true;
+    return false;
   };
-  for (int y = -margin; y < name.height + margin; ++y)
-    for (int x = -margin; x < name.width + margin; ++x) {
-      img.blend(nx + x, ny + y, {110, 130, 170}, 0.35 * halo[size_t(y + margin) * size_t(gw) + size_t(x + margin)]);
-      img.blend(nx + x, ny + y, {8, 10, 18}, 0.45 * within(x - 5, y - 5, edge + 1));  // shadow
-      img.blend(nx + x, ny + y, {14, 18, 28}, within(x, y, edge));                   // edge
-      const double t = y / double(name.height);
-      Rgb face = mix({244, 246, 250}, {164, 172, 190}, t);
-      if (name.at(x, y - 2) < 0.5) face = mix(face, {255, 255, 255}, 0.6);  // frost along the tops
-      img.blend(nx + x, ny + y, face, name.at(x, y));
+  for (int y = -2; y < name.height + 4; ++y)
+    for (int x = -2; x < name.width + 4; ++x) {
+      const int px = nx + 2 * x, py = ny + 2 * y;
+      auto block = [&](Rgb c, double a) {
+        for (int j = 0; j < 2; ++j)
+          for (int i = 0; i < 2; ++i) img.blend(px + i, py + j, c, a);
+      };
+      if (ink(x, y)) {
+        const double t = y / double(name.height - 1);
+        block(ink(x, y - 1) ? mix({240, 243, 250}, {166, 174, 194}, t) : Rgb{255, 255, 255}, 1);
+      } else if (nearInk(x, y)) {
+        block({14, 18, 28}, 1);
+      } else if (nearInk(x - 2, y - 2)) {
+        block({8, 10, 18}, 0.5);
+      }
     }
-  const Lettering notice = letter(sansFace, 11, "Yuletrain 1.0 - a Christmas game, free to play and share", 0, false);
-  stamp(img, notice, w - 8 - notice.width, h - 8 - notice.height, {150, 160, 182});
+  drawLights(img, 0, w, 0, 5, 12);
+  stamp(img, notice, noticeX, noticeY, {150, 160, 182});
   return img;
 }
 
