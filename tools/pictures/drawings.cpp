@@ -138,16 +138,16 @@ Image drawLog() {
     const int y = 4 + rnd.below(11), x = 8 + rnd.below(16), len = 3 + rnd.below(6);
     for (int k = 0; k < len && x + k < 30; ++k) img.set(x + k, y, groove);
   }
-  // The sawn end with its rings.
+  // The sawn end, a ring to each pixel out from the heart: heart, pale wood,
+  // a dark growth ring, a fainter one, and the bark around it.
   const double cx = 5.5, cy = 9.5, rx = 4.6, ry = 6.5;
+  const Rgb barkRim{96, 58, 28}, wood{238, 202, 148}, ring{160, 104, 54}, faint{204, 156, 98}, heart{120, 72, 34};
   for (int y = 2; y < 16; ++y)
     for (int x = 0; x < 11; ++x) {
       const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
       const double r = std::sqrt(dx * dx + dy * dy);
       if (r > 1) continue;
-      Rgb c = r > 0.82 ? Rgb{96, 58, 28} : Rgb{232, 192, 136};
-      if (r <= 0.82 && (std::fmod(r * 3.3, 1.0) > 0.62 || r < 0.12)) c = {184, 130, 74};
-      img.set(x, y, c);
+      img.set(x, y, r > 0.8 ? barkRim : r > 0.6 && r <= 0.72 ? faint : r > 0.36 && r <= 0.52 ? ring : r <= 0.2 ? heart : wood);
     }
   // A little snow along the top.
   for (int x = 8; x < 29; ++x) {
@@ -233,7 +233,8 @@ Image drawPresent() {
   const Rgb ribbon{224, 36, 168}, ribbonDark{160, 20, 120}, ribbonLight{255, 120, 220};
   img.fillRect(10, 13, 3, 19, ribbon);  // down the front
   img.fillRect(12, 13, 1, 19, ribbonDark);
-  img.drawLine(22.5, 23.5, 31, 15.5, 2.6, ribbonDark);  // along the side
+  // Down the side, straight, from where the ribbon across the top meets its edge.
+  img.fillPolygon({{25.2, 10.2}, {27.8, 7.9}, {27.8, 26.9}, {25.2, 29.2}}, ribbonDark);
   img.drawLine(11.5, 13, 20.5, 5, 2.8, ribbon);          // across the top, both ways
   img.drawLine(5.5, 9, 26.5, 9, 2.6, ribbonLight);
   // The bow: two loops and a knot.
