@@ -50,7 +50,7 @@ void drawMeteor(Image& img) {
   for (int x = int(x0); x <= int(headX) + 4; ++x) {
     const double t = std::min((x + 0.5 - x0) / (headX - x0), 1.0), yc = y0 + slope * (x + 0.5 - x0);
     const double width = 0.35 + 0.95 * t * t;                  // half-width in pixels
-    const double strength = 0.95 * std::pow(smoothstep(t * 1.15), 1.4);
+    const double strength = 0.95 * smoothstep(t * 1.15);
     const Rgb colour = mix(tail, hot, smoothstep((t - 0.75) / 0.25));
     for (int y = int(yc) - 4; y <= int(yc) + 4; ++y) {
       const double d = (y + 0.5 - yc) / width;
@@ -187,12 +187,15 @@ Image drawSnowman() {
   img.fillRect(5, 1, 1, 2, hatLight);
   img.fillRect(4, 3, 7, 1, band);
   img.fillRect(5, 0, 5, 1, rim);  // the crown's top edge, its corners rounded off
-  img.fillRect(4, 1, 1, 2, rim);
-  img.fillRect(10, 1, 1, 2, rim);
+  img.set(4, 0, blackKey);
+  img.set(10, 0, blackKey);
+  for (int y : {1, 2, 4}) {
+    img.set(4, y, rim);
+    img.set(10, y, rim);
+  }
   img.fillRect(2, 5, 11, 1, hatLight);  // the brim
   img.set(2, 5, rim);
   img.set(12, 5, rim);
-  img.fillRect(4, 4, 7, 1, hat);
   return img.scaledNearest(30, 48);
 }
 
