@@ -160,7 +160,7 @@ Image drawLog() {
 // Drawn on a 15 x 24 grid of 2 x 2 blocks, like the Santas, in a few flat tones.
 Image drawSnowman() {
   Image img(15, 24, blackKey);
-  const Rgb shadow{124, 200, 222}, cool{190, 230, 242}, white{242, 248, 252}, warm{255, 248, 200};
+  const Rgb shadow{124, 200, 222}, cool{190, 230, 242}, white{242, 248, 252}, warm{255, 250, 222};
   auto ball = [&](double cx, double cy, double r) {
     for (int y = 0; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x) {
