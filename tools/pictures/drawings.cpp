@@ -91,7 +91,8 @@ void blockText(Image& img, const std::string& text, int x, int y, Rgb ink) {
 }
 
 // A string of coloured lights hanging in swags between (x0, y) and (x1, y),
-// in 2 x 2 blocks: a dark wire, and a bulb with a bright core on every swag.
+// in 2 x 2 blocks: a dark green wire and three bulbs to a swag, each with a
+// lit side and a faint glow.
 void drawLights(Image& img, int x0, int x1, int y, int swags, double sag) {
   const Rgb wire{62, 86, 72};
   const Rgb bulbs[] = {{232, 52, 52}, {250, 200, 60}, {70, 196, 90}, {80, 150, 250}, {236, 110, 210}};
