@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,180 @@ TEST(Pictures, SnowmanHatIsDrawnInTheTwoDarkGreys) {
     }
   EXPECT_GT(dark, 0);
   EXPECT_GT(darker, 0);
+}
+
+int brightness(Rgb c) { return (c.r * 3 + c.g * 6 + c.b) / 10; }
+
+const Bmp& picture(const char* name) {
+  for (const Picture& p : pictures)
+    if (std::string(p.name) == name) {
+      static std::vector<std::pair<std::string, Bmp>> read;
+      for (const auto& [n, bmp] : read)
+        if (n == name) return bmp;
+      read.emplace_back(name, readBmp(p.data, p.size));
+      return read.back().second;
+    }
+  throw std::runtime_error(std::string("no picture ") + name);
+}
+
+// How far the streak lifts the sky at column x: its brightest pixel near the
+// line from (330, 46) to (640, 84), over the sky a few rows below it.
+struct StreakColumn {
+  int lift = 0, width = 0;  // width: pixels clearly lifted across the line
+  Rgb brightest{};
+};
+
+StreakColumn streakAt(const Bmp& sky, int x) {
+  const int centre = int(46 + (84 - 46) * (x + 0.5 - 330) / 310.0);
+  const int base = brightness(sky.at(x, centre + 8));
+  StreakColumn c;
+  for (int y = centre - 4; y <= centre + 4; ++y) {
+    const int lift = brightness(sky.at(x, y)) - base;
+    if (lift > c.lift) c.lift = lift, c.brightest = sky.at(x, y);
+    c.width += lift > 40;
+  }
+  return c;
+}
+
+// Median over a run of columns, so a star on the line does not decide it.
+StreakColumn streakOver(const Bmp& sky, int from, int to) {
+  std::vector<StreakColumn> cs;
+  for (int x = from; x < to; ++x) cs.push_back(streakAt(sky, x));
+  std::sort(cs.begin(), cs.end(), [](const StreakColumn& a, const StreakColumn& b) { return a.lift < b.lift; });
+  return cs[cs.size() / 2];
+}
+
+TEST(Pictures, SkyStreakIsAMeteorWithABrightHeadInsideTheFrame) {
+  const Bmp& sky = picture("night sky");
+  ASSERT_TRUE(sky.ok);
+  // The head: the brightest point of the streak, near-white, clear of the right edge.
+  int headX = 0;
+  StreakColumn head;
+  for (int x = 330; x < sky.width; ++x)
+    if (const StreakColumn c = streakAt(sky, x); c.lift > head.lift) head = c, headX = x;
+  EXPECT_LT(headX, sky.width - 8);
+  EXPECT_GT(headX, 480) << "the head leads, at the lower right";
+  EXPECT_GE(std::min({head.brightest.r, head.brightest.g, head.brightest.b}), 220);
+  // Nothing of it reaches the right edge: the frame does not cut it.
+  EXPECT_LT(streakAt(sky, sky.width - 1).lift, 20);
+  // Towards the upper left the tail fades and thins, and stays pinkish.
+  const StreakColumn nearHead = streakOver(sky, headX - 40, headX - 10);
+  const StreakColumn middle = streakOver(sky, 440, 480);
+  const StreakColumn far = streakOver(sky, 360, 400);
+  EXPECT_GT(head.lift, nearHead.lift);
+  EXPECT_GT(nearHead.lift, middle.lift);
+  EXPECT_GT(middle.lift, far.lift);
+  EXPECT_GT(middle.lift, 30) << "the tail still shows";
+  EXPECT_GT(nearHead.width, middle.width);
+  EXPECT_GT(middle.brightest.r, middle.brightest.g + 30);
+  EXPECT_GT(middle.brightest.b, middle.brightest.g);
+}
+
+// Non-key pixels beside the key (left, right, above or below): the figure's silhouette.
+std::vector<Rgb> silhouette(const Bmp& bmp, Rgb key) {
+  std::vector<Rgb> edge;
+  auto isKey = [&](int x, int y) { return x >= 0 && y >= 0 && x < bmp.width && y < bmp.height && bmp.at(x, y) == key; };
+  for (int y = 0; y < bmp.height; ++y)
+    for (int x = 0; x < bmp.width; ++x)
+      if (!isKey(x, y) && (isKey(x - 1, y) || isKey(x + 1, y) || isKey(x, y - 1) || isKey(x, y + 1)))
+        edge.push_back(bmp.at(x, y));
+  return edge;
+}
+
+TEST(Pictures, InsectIsHeldByADarkOutline) {
+  const Bmp& insect = picture("insect");
+  ASSERT_TRUE(insect.ok);
+  const std::vector<Rgb> edge = silhouette(insect, {0, 0, 0});
+  ASSERT_GT(edge.size(), 60u);
+  int light = 0;
+  for (Rgb c : edge) light += brightness(c) > 40;
+  EXPECT_EQ(light, 0) << "of " << edge.size() << " pixels around the insect";
+}
+
+TEST(Pictures, DarkPartsKeepALighterRimAgainstTheBlackGround) {
+  const std::pair<const char*, Rgb> figures[] = {{"santa walk 0", {32, 156, 0}},
+                                                 {"santa walk 1", {32, 156, 0}},
+                                                 {"santa walk 2", {32, 156, 0}},
+                                                 {"snowman", {0, 0, 0}}};
+  for (const auto& [name, key] : figures) {
+    SCOPED_TRACE(name);
+    const Bmp& bmp = picture(name);
+    ASSERT_TRUE(bmp.ok);
+    int vanishing = 0;
+    for (Rgb c : silhouette(bmp, key)) vanishing += std::max({c.r, c.g, c.b}) < 50;
+    EXPECT_EQ(vanishing, 0);
+  }
+}
+
+// Whether every pixel of the box for which `part` holds lies in an aligned
+// 2 x 2 block of one colour.
+bool inTwoByTwoBlocks(const Bmp& bmp, int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& part,
+                      int& counted) {
+  counted = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      if (!part(bmp.at(x, y))) continue;
+      ++counted;
+      const int bx = x - (x - x0) % 2, by = y - (y - y0) % 2;
+      for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}})
+        if (bmp.at(bx + dx, by + dy) != bmp.at(x, y)) return false;
+    }
+  return true;
+}
+
+TEST(Pictures, SnowmanAndLetteringAreDrawnInTwoByTwoBlocks) {
+  int counted = 0;
+  const Bmp& snowman = picture("snowman");
+  ASSERT_TRUE(snowman.ok);
+  EXPECT_TRUE(inTwoByTwoBlocks(snowman, 0, 0, snowman.width, snowman.height, [](Rgb) { return true; }, counted));
+  // The name's light faces on the title, well clear of the faint 1-pixel stars.
+  const Bmp& title = picture("title");
+  ASSERT_TRUE(title.ok);
+  EXPECT_TRUE(inTwoByTwoBlocks(title, 0, 30, title.width, 110, [](Rgb c) { return std::min({c.r, c.g, c.b}) > 150; },
+                               counted));
+  EXPECT_GT(counted, 4000);
+  // The sign's black letters: every stroke two pixels thick, wherever it starts.
+  const Bmp& sign = picture("sign post");
+  ASSERT_TRUE(sign.ok);
+  const Rgb ink{12, 12, 20};
+  int inked = 0, oddRuns = 0;
+  for (int y = 0; y < sign.height; ++y)
+    for (int x = 0, run = 0; x <= sign.width; ++x) {
+      if (x < sign.width && sign.at(x, y) == ink) {
+        ++run, ++inked;
+        continue;
+      }
+      oddRuns += run % 2, run = 0;
+    }
+  for (int x = 0; x < sign.width; ++x)
+    for (int y = 0, run = 0; y <= sign.height; ++y) {
+      if (y < sign.height && sign.at(x, y) == ink) {
+        ++run;
+        continue;
+      }
+      oddRuns += run % 2, run = 0;
+    }
+  EXPECT_GT(inked, 200) << "NORTH POLE is lettered";
+  EXPECT_EQ(oddRuns, 0);
+}
+
+TEST(Pictures, NoStarFallsInsideTheTitleNotice) {
+  const Bmp& title = picture("title");
+  ASSERT_TRUE(title.ok);
+  // The notice's rows: the lowest rows of the picture that hold its ink.
+  const Rgb noticeInk{150, 160, 182};
+  int top = title.height, bottom = -1, left = title.width;
+  for (int y = title.height - 40; y < title.height; ++y)
+    for (int x = 0; x < title.width; ++x)
+      if (title.at(x, y) == noticeInk) top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x);
+  ASSERT_GE(bottom, top) << "the notice is there";
+  // Around it every pixel is either its ink or the plain sky of its row.
+  int strays = 0;
+  for (int y = top - 3; y <= std::min(bottom + 3, title.height - 1); ++y) {
+    const Rgb sky = title.at(title.width - 1, y);
+    for (int x = left - 4; x < title.width; ++x) strays += title.at(x, y) != noticeInk && title.at(x, y) != sky;
+  }
+  EXPECT_EQ(strays, 0);
 }
 
 TEST(Pictures, IconIsSixteenColoursWithAMagentaBackground) {

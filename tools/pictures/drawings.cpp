@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "lettering.h"
@@ -39,6 +41,86 @@ void stamp(Image& img, const Lettering& text, int x, int y, Rgb colour) {
     for (int i = 0; i < text.width; ++i) img.blend(x + i, y + j, colour, text.at(i, j));
 }
 
+// A meteor falling to the right: a pinkish tail from the middle of the sky that
+// widens and brightens towards a near-white head, kept inside the frame so it
+// reads as a shooting star rather than a line cut off by the edge.
+void drawMeteor(Image& img) {
+  const double x0 = 330, y0 = 46, headX = 604, slope = (84.0 - 46.0) / (640.0 - 330.0);
+  const Rgb tail{238, 128, 160}, hot{255, 214, 220}, head{255, 250, 244};
+  for (int x = int(x0); x <= int(headX) + 4; ++x) {
+    const double t = std::min((x + 0.5 - x0) / (headX - x0), 1.0), yc = y0 + slope * (x + 0.5 - x0);
+    const double width = 0.35 + 0.95 * t * t;                  // half-width in pixels
+    const double strength = 0.95 * smoothstep(t * 1.15);
+    const Rgb colour = mix(tail, hot, smoothstep((t - 0.75) / 0.25));
+    for (int y = int(yc) - 4; y <= int(yc) + 4; ++y) {
+      const double d = (y + 0.5 - yc) / width;
+      const double beyondHead = std::max(0.0, x + 0.5 - headX) / 1.6;
+      img.blend(x, y, colour, strength * std::exp(-d * d - beyondHead * beyondHead));
+    }
+  }
+  // The head: a small bright core with a soft glow.
+  const double hy = y0 + slope * (headX - x0);
+  for (int y = int(hy) - 4; y <= int(hy) + 4; ++y)
+    for (int x = int(headX) - 4; x <= int(headX) + 4; ++x) {
+      const double dx = x + 0.5 - headX, dy = y + 0.5 - hy, r2 = dx * dx + dy * dy;
+      img.blend(x, y, hot, 0.75 * std::exp(-r2 / 7.0));
+      img.blend(x, y, head, std::exp(-r2 / 1.6));
+    }
+}
+
+// Capitals five blocks high in 2 x 2 blocks, the same pixel size as the
+// Santas; only the letters the pictures need.
+void blockText(Image& img, const std::string& text, int x, int y, Rgb ink) {
+  static const std::map<char, std::vector<std::string>> glyphs{
+      {'N', {"X..X", "XX.X", "X.XX", "X..X", "X..X"}},
+      {'O', {"XXX", "X.X", "X.X", "X.X", "XXX"}},
+      {'R', {"XX.", "X.X", "XX.", "X.X", "X.X"}},
+      {'T', {"XXX", ".X.", ".X.", ".X.", ".X."}},
+      {'H', {"X.X", "X.X", "XXX", "X.X", "X.X"}},
+      {'P', {"XX.", "X.X", "XX.", "X..", "X.."}},
+      {'L', {"X..", "X..", "X..", "X..", "XXX"}},
+      {'E', {"XXX", "X..", "XX.", "X..", "XXX"}},
+  };
+  for (char c : text) {
+    const std::vector<std::string>& rows = glyphs.at(c);
+    for (size_t j = 0; j < rows.size(); ++j)
+      for (size_t i = 0; i < rows[j].size(); ++i)
+        if (rows[j][i] == 'X') img.fillRect(x + 2 * int(i), y + 2 * int(j), 2, 2, ink);
+    x += 2 * int(rows[0].size() + 1);
+  }
+}
+
+// A string of coloured lights hanging in swags between (x0, y) and (x1, y),
+// in 2 x 2 blocks: a dark green wire and three bulbs to a swag, each with a
+// lit side and a faint glow.
+void drawLights(Image& img, int x0, int x1, int y, int swags, double sag) {
+  const Rgb wire{62, 86, 72};
+  const Rgb bulbs[] = {{232, 52, 52}, {250, 200, 60}, {70, 196, 90}, {80, 150, 250}, {236, 110, 210}};
+  const double span = double(x1 - x0) / swags;
+  auto droop = [&](double x) {
+    const double t = std::fmod(x - x0, span) / span;
+    return y + sag * 4 * t * (1 - t);
+  };
+  for (int x = x0; x < x1; x += 2) img.fillRect(x, int(std::lround(droop(x) / 2)) * 2, 2, 2, wire);
+  int n = 0;
+  for (int s = 0; s < swags; ++s)
+    for (double t : {0.2, 0.5, 0.8}) {
+      const int bx = (int(x0 + (s + t) * span) / 2) * 2, by = int(std::lround(droop(bx) / 2)) * 2 + 2;
+      const Rgb c = bulbs[n++ % 5];
+      for (int j = -6; j < 14; j += 2)  // a faint glow around the bulb, in blocks too
+        for (int i = -8; i < 14; i += 2) {
+          const double d = std::hypot(i + 1 - 3, (j + 1 - 4) / 1.2);
+          const double a = d < 6 ? 0.28 : d < 9 ? 0.12 : 0;
+          for (int k = 0; k < 4; ++k) img.blend(bx + i + k % 2, by + j + k / 2, c, a);
+        }
+      img.fillRect(bx, by, 6, 8, c);
+      img.fillRect(bx, by + 6, 2, 2, mix(c, {0, 0, 0}, 0.35));
+      img.fillRect(bx + 4, by + 6, 2, 2, mix(c, {0, 0, 0}, 0.35));
+      img.fillRect(bx, by, 2, 4, mix(c, {255, 255, 255}, 0.6));
+      img.fillRect(bx, by - 2, 6, 2, Rgb{92, 100, 96});  // the cap on the wire
+    }
+}
+
 }  // namespace
 
 Image drawLog() {
@@ -57,16 +139,16 @@ Image drawLog() {
     const int y = 4 + rnd.below(11), x = 8 + rnd.below(16), len = 3 + rnd.below(6);
     for (int k = 0; k < len && x + k < 30; ++k) img.set(x + k, y, groove);
   }
-  // The sawn end with its rings.
+  // The sawn end, a ring to each pixel out from the heart: heart, pale wood,
+  // a dark growth ring, a fainter one, and the bark around it.
   const double cx = 5.5, cy = 9.5, rx = 4.6, ry = 6.5;
+  const Rgb barkRim{96, 58, 28}, wood{238, 202, 148}, ring{160, 104, 54}, faint{204, 156, 98}, heart{120, 72, 34};
   for (int y = 2; y < 16; ++y)
     for (int x = 0; x < 11; ++x) {
       const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
       const double r = std::sqrt(dx * dx + dy * dy);
       if (r > 1) continue;
-      Rgb c = r > 0.82 ? Rgb{96, 58, 28} : Rgb{232, 192, 136};
-      if (r <= 0.82 && (std::fmod(r * 3.3, 1.0) > 0.62 || r < 0.12)) c = {184, 130, 74};
-      img.set(x, y, c);
+      img.set(x, y, r > 0.8 ? barkRim : r > 0.6 && r <= 0.72 ? faint : r > 0.36 && r <= 0.52 ? ring : r <= 0.2 ? heart : wood);
     }
   // A little snow along the top.
   for (int x = 8; x < 29; ++x) {
@@ -76,26 +158,46 @@ Image drawLog() {
   return img;
 }
 
+// Drawn on a 15 x 24 grid of 2 x 2 blocks, like the Santas, in a few flat tones.
 Image drawSnowman() {
-  Image img(30, 48, blackKey);
-  const Rgb cyan{130, 212, 228}, white{240, 246, 250}, yellow{255, 250, 196};
-  shadedBall(img, 15, 36.5, 11.4, cyan, white, yellow);
-  shadedBall(img, 15, 19.5, 8.2, cyan, white, yellow);
-  const Rgb coal{44, 44, 58};
-  for (int y : {30, 35, 40}) img.fillRect(14, y, 2, 2, coal);  // buttons
-  img.fillRect(11, 16, 2, 2, coal);                            // eyes
-  img.fillRect(17, 16, 2, 2, coal);
-  for (int x : {11, 13, 15, 17, 19}) img.set(x, x == 11 || x == 19 ? 23 : 24, coal);  // mouth
-  img.fillPolygon({{15, 19}, {24, 20.6}, {15, 22}}, Rgb{224, 52, 24});                // the carrot
-  img.fillRect(15, 19, 2, 1, Rgb{255, 110, 60});
-  // Top hat in the two darkest greys: black is the key.
-  const Rgb hat{32, 32, 32}, hatLight{51, 51, 51};
-  img.fillRect(9, 0, 12, 11, hat);
-  img.fillRect(10, 1, 2, 9, hatLight);
-  img.fillRect(9, 7, 12, 2, Rgb{176, 24, 36});  // band
-  img.fillRect(6, 11, 18, 2, hat);
-  img.fillRect(6, 11, 18, 1, hatLight);
-  return img;
+  Image img(15, 24, blackKey);
+  const Rgb shadow{124, 200, 222}, cool{190, 230, 242}, white{242, 248, 252}, warm{255, 250, 222};
+  auto ball = [&](double cx, double cy, double r) {
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const double nx = (x + 0.5 - cx) / r, ny = (y + 0.5 - cy) / r;
+        if (nx * nx + ny * ny > 1) continue;
+        const double nz = std::sqrt(1 - nx * nx - ny * ny), light = -0.45 * nx - 0.55 * ny + 0.70 * nz;
+        img.set(x, y, light < 0.2 ? shadow : light < 0.55 ? cool : light < 0.97 ? white : warm);
+      }
+  };
+  ball(7.5, 18.3, 5.75);
+  ball(7.5, 9.4, 4.2);
+  const Rgb coal{44, 44, 58}, carrot{232, 84, 28}, carrotTip{200, 44, 24};
+  img.set(6, 7, coal);  // eyes
+  img.set(9, 7, coal);
+  img.set(8, 9, carrot);  // the carrot, pointing right
+  img.set(9, 9, carrot);
+  img.set(10, 9, carrotTip);
+  for (auto [x, y] : {std::pair{5, 10}, {6, 11}, {7, 11}, {8, 11}, {9, 10}}) img.set(x, y, coal);  // a smile
+  for (int y : {15, 18, 21}) img.set(7, y, coal);  // buttons
+  // Top hat in the two darkest greys (black is the key), with a lighter rim
+  // so it keeps its shape against the black mountains.
+  const Rgb hat{32, 32, 32}, hatLight{51, 51, 51}, rim{104, 106, 122}, band{190, 30, 44};
+  img.fillRect(4, 0, 7, 5, hat);
+  img.fillRect(5, 1, 1, 2, hatLight);
+  img.fillRect(4, 3, 7, 1, band);
+  img.fillRect(5, 0, 5, 1, rim);  // the crown's top edge, its corners rounded off
+  img.set(4, 0, blackKey);
+  img.set(10, 0, blackKey);
+  for (int y : {1, 2, 4}) {
+    img.set(4, y, rim);
+    img.set(10, y, rim);
+  }
+  img.fillRect(2, 5, 11, 1, hatLight);  // the brim
+  img.set(2, 5, rim);
+  img.set(12, 5, rim);
+  return img.scaledNearest(30, 48);
 }
 
 Image drawSignPost() {
@@ -110,14 +212,12 @@ Image drawSignPost() {
       img.set(x, y, c);
     }
   shadedBall(img, 25.5, 6, 5.6, {96, 140, 210}, {160, 200, 244}, {232, 244, 255});
-  // The arrow-shaped sign pointing right, with a dark rim.
-  img.fillPolygon({{1, 14}, {37, 14}, {50, 28}, {37, 42}, {1, 42}}, Rgb{64, 64, 84});
-  img.fillPolygon({{2, 15}, {36.6, 15}, {48.6, 28}, {36.6, 41}, {2, 41}}, Rgb{252, 252, 252});
-  const Lettering north = letter(boldFace, 10, "NORTH", 0, false);
-  const Lettering pole = letter(boldFace, 10, "POLE", 1, false);
+  // The arrow-shaped sign pointing right, with a dark rim, lettered in blocks.
+  img.fillPolygon({{0, 13}, {41, 13}, {50, 28}, {41, 43}, {0, 43}}, Rgb{64, 64, 84});
+  img.fillPolygon({{1, 14}, {40.4, 14}, {48.8, 28}, {40.4, 42}, {1, 42}}, Rgb{252, 252, 252});
   const Rgb ink{12, 12, 20};
-  stamp(img, north, 3 + (38 - north.width) / 2, 28 - 2 - north.height, ink);
-  stamp(img, pole, 3 + (38 - pole.width) / 2, 30, ink);
+  blockText(img, "NORTH", 2, 16, ink);
+  blockText(img, "POLE", 7, 30, ink);
   // A heap of snow at its foot.
   for (int y = 83; y < 96; ++y)
     for (int x = 3; x < 48; ++x) {
@@ -137,7 +237,8 @@ Image drawPresent() {
   const Rgb ribbon{224, 36, 168}, ribbonDark{160, 20, 120}, ribbonLight{255, 120, 220};
   img.fillRect(10, 13, 3, 19, ribbon);  // down the front
   img.fillRect(12, 13, 1, 19, ribbonDark);
-  img.drawLine(22.5, 23.5, 31, 15.5, 2.6, ribbonDark);  // along the side
+  // Down the side, straight, from where the ribbon across the top meets its edge.
+  img.fillPolygon({{25.2, 10.2}, {27.8, 7.9}, {27.8, 26.9}, {25.2, 29.2}}, ribbonDark);
   img.drawLine(11.5, 13, 20.5, 5, 2.8, ribbon);          // across the top, both ways
   img.drawLine(5.5, 9, 26.5, 9, 2.6, ribbonLight);
   // The bow: two loops and a knot.
@@ -198,16 +299,7 @@ Image drawNightSky() {
       c = mix(c, {236, 124, 48}, glow * 0.9);
       img.set(x, y, c);
     }
-  // The streak: thin and reddish, fading in from the middle of the sky.
-  const double x0 = 330, y0 = 46, x1 = 640, y1 = 84;
-  for (int x = int(x0); x < w; ++x) {
-    const double t = (x - x0) / (x1 - x0), yc = y0 + (y1 - y0) * t;
-    const double strength = smoothstep(t * 1.6) * 0.85;
-    for (int y = int(yc) - 3; y <= int(yc) + 3; ++y) {
-      const double d = (y + 0.5 - yc) / 0.9;
-      img.blend(x, y, {226, 72, 84}, strength * std::exp(-d * d));
-    }
-  }
+  drawMeteor(img);
   // Stars, thinning out towards the glow.
   for (int i = 0; i < 520; ++i) {
     const int x = rnd.below(w);
@@ -276,58 +368,52 @@ Image drawTitle() {
   Random rnd(14);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) img.set(x, y, mix({20, 26, 42}, {52, 60, 80}, std::pow(y / double(h - 1), 1.4)));
+  // The notice at the bottom right, in crisp pixels; no star may fall into its line.
+  const Lettering notice = letter(sansFace, 11, "Yuletrain 1.0 - a Christmas game, free to play and share", 0, true);
+  const int noticeX = w - 8 - notice.width, noticeY = h - 8 - notice.height;
+  auto inNoticeLine = [&](int x, int y) {
+    return x >= noticeX - 6 && x < noticeX + notice.width + 6 && y >= noticeY - 5 && y < noticeY + notice.height + 5;
+  };
   for (int i = 0; i < 300; ++i) {  // faint stars
     const int x = rnd.below(w), y = rnd.below(h);
-    img.blend(x, y, {220, 226, 240}, 0.15 + 0.35 * std::pow(rnd.uniform(0, 1), 2));
+    const double a = 0.15 + 0.35 * std::pow(rnd.uniform(0, 1), 2);
+    if (!inNoticeLine(x, y)) img.blend(x, y, {220, 226, 240}, a);
   }
   for (int i = 0; i < 14; ++i) {  // a few that twinkle
     const int x = rnd.below(w), y = 110 + rnd.below(h - 130);
+    if (inNoticeLine(x, y)) continue;
     img.blend(x, y, {236, 240, 255}, 0.55);
     for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) img.blend(x + dx, y + dy, {236, 240, 255}, 0.22);
   }
-  // YULETRAIN: light grey capitals with a dark edge, a soft shadow and a
-  // faint halo that lifts them off the sky.
-  const Lettering name = letter(boldFace, 76, "YULETRAIN", 2, false);
-  const int nx = w - 18 - name.width, ny = 20;
-  const int edge = 3, margin = 20;
-  const int gw = name.width + 2 * margin, gh = name.height + 2 * margin;
-  std::vector<double> halo(size_t(gw) * size_t(gh));
-  for (int y = 0; y < gh; ++y)
-    for (int x = 0; x < gw; ++x) halo[size_t(y) * size_t(gw) + size_t(x)] = name.at(x - margin, y - margin);
-  for (int pass = 0; pass < 3; ++pass) {  // three box blurs make a soft bell
-    for (int horizontal = 0; horizontal < 2; ++horizontal) {
-      std::vector<double> out(halo.size());
-      for (int y = 0; y < gh; ++y)
-        for (int x = 0; x < gw; ++x) {
-          double sum = 0;
-          for (int k = -5; k <= 5; ++k) {
-            const int xx = horizontal ? x + k : x, yy = horizontal ? y : y + k;
-            if (xx >= 0 && yy >= 0 && xx < gw && yy < gh) sum += halo[size_t(yy) * size_t(gw) + size_t(xx)];
-          }
-          out[size_t(y) * size_t(gw) + size_t(x)] = sum / 11;
-        }
-      halo.swap(out);
-    }
-  }
-  auto within = [&](int x, int y, int radius) {
-    double best = 0;
-    for (int dy = -radius; dy <= radius; ++dy)
-      for (int dx = -radius; dx <= radius; ++dx)
-        if (dx * dx + dy * dy <= radius * radius + 1) best = std::max(best, name.at(x + dx, y + dy));
-    return best;
+  // YULETRAIN: light grey capitals in 2 x 2 blocks, like the Santas, with a
+  // dark edge, a shadow and frost along the tops.
+  const Lettering name = letter(boldFace, 38, "YULETRAIN", 1, true);
+  const int nx = w - 16 - 2 * name.width, ny = 30;
+  auto ink = [&](int x, int y) { return name.at(x, y) > 0.5; };
+  auto nearInk = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (ink(x + dx, y + dy)) return true;
+    return false;
   };
-  for (int y = -margin; y < name.height + margin; ++y)
-    for (int x = -margin; x < name.width + margin; ++x) {
-      img.blend(nx + x, ny + y, {110, 130, 170}, 0.35 * halo[size_t(y + margin) * size_t(gw) + size_t(x + margin)]);
-      img.blend(nx + x, ny + y, {8, 10, 18}, 0.45 * within(x - 5, y - 5, edge + 1));  // shadow
-      img.blend(nx + x, ny + y, {14, 18, 28}, within(x, y, edge));                   // edge
-      const double t = y / double(name.height);
-      Rgb face = mix({244, 246, 250}, {164, 172, 190}, t);
-      if (name.at(x, y - 2) < 0.5) face = mix(face, {255, 255, 255}, 0.6);  // frost along the tops
-      img.blend(nx + x, ny + y, face, name.at(x, y));
+  for (int y = -2; y < name.height + 4; ++y)
+    for (int x = -2; x < name.width + 4; ++x) {
+      const int px = nx + 2 * x, py = ny + 2 * y;
+      auto block = [&](Rgb c, double a) {
+        for (int j = 0; j < 2; ++j)
+          for (int i = 0; i < 2; ++i) img.blend(px + i, py + j, c, a);
+      };
+      if (ink(x, y)) {
+        const double t = y / double(name.height - 1);
+        block(ink(x, y - 1) ? mix({240, 243, 250}, {166, 174, 194}, t) : Rgb{255, 255, 255}, 1);
+      } else if (nearInk(x, y)) {
+        block({14, 18, 28}, 1);
+      } else if (nearInk(x - 2, y - 2)) {
+        block({8, 10, 18}, 0.5);
+      }
     }
-  const Lettering notice = letter(sansFace, 11, "Yuletrain 1.0 - a Christmas game, free to play and share", 0, false);
-  stamp(img, notice, w - 8 - notice.width, h - 8 - notice.height, {150, 160, 182});
+  drawLights(img, 0, w, 0, 5, 12);
+  stamp(img, notice, noticeX, noticeY, {150, 160, 182});
   return img;
 }
 

@@ -1,7 +1,7 @@
 #!/bin/sh
-# Draws the pictures and lays them out for a look: every picture at 3x, a
+# Draws the pictures and lays them out for a look: every picture at 4x, a
 # sheet of the small sprites at 6x, and a mock game scene as the game
-# composes it (keys left out), also at 2x.
+# composes it (keys left out), at 2x and in 4x close-ups beside the sprites.
 #   tools/pictures/preview.sh <make_pictures> <out dir>
 set -e
 tool=$1
@@ -10,7 +10,7 @@ mkdir -p "$out"
 "$tool" "$out"
 "$tool" --icon "$out/icon.bmp"
 cd "$out"
-for f in *.bmp; do convert "$f" -scale 300% "${f%.bmp}_3x.png"; done
+for f in *.bmp; do convert "$f" -scale 400% "${f%.bmp}_4x.png"; done
 convert icon.bmp -scale 800% icon_8x.png
 sheet() { name=$1; shift; for f in "$@"; do convert "$f.bmp" -scale 600% "$f.6x.png"; done
   convert $(for f in "$@"; do echo "$f.6x.png"; done) -background gray50 -splice 12x0 +append "$name"; }
@@ -36,6 +36,15 @@ scene() { name=$1 left=$2 right=$3
   convert "$name" -scale 200% "${name%.png}_2x.png"; }
 scene scene.png mountains mountains_mirrored
 scene scene_swapped.png mountains_mirrored mountains
+# Close-ups of the scene at 4x: each sprite as drawn, then where it stands.
+closeup() { name=$1 crop=$2; shift 2
+  for f in "$@"; do convert "$f.key.png" -background gray40 -flatten "$f.flat.png"; done
+  convert $(for f in "$@"; do echo "$f.flat.png"; done) -background gray50 -splice 4x0 +append -scale 400% strip.png
+  convert scene.png -crop "$crop" +repage -scale 400% crop.png
+  convert strip.png crop.png -background gray50 -splice 0x16 -append "$name"; rm strip.png crop.png; }
+closeup scene_4x_santas.png 320x80+30+235 santa_walk0 santa_walk1 santa_walk2
+closeup scene_4x_ground.png 240x120+380+205 log snowman sign_post
+closeup scene_4x_sky.png 320x110+300+30 insect present
 # The walk as an animation, 6 game frames a step.
 convert -delay 10 -loop 0 -dispose background santa_walk0.bmp santa_walk1.bmp santa_walk2.bmp -scale 600% walk.gif
 echo "pictures in $out"
