@@ -182,7 +182,8 @@ void Store::tellUnkept(const std::string& folder, const char* why) {
   if (folder.empty())
     std::fprintf(stderr, "yuletrain: %s; the best score is kept for this run only\n", why);
   else
-    std::fprintf(stderr, "yuletrain: cannot keep the best score in %s: %s; kept for this run only\n",
+    std::fprintf(stderr,
+                 "yuletrain: cannot keep the best score in %s: %s; kept for this run only\n",
                  folder.c_str(), why);
 }
 
@@ -190,8 +191,10 @@ int32_t Store::readKept(const std::string& folder) {
   const std::string path = pathIn(folder, FileName);
   const Reading reading = readScore(path);
   if (reading.found == Found::Damaged) tellUnreadable(path, "is damaged");
-  if (reading.found == Found::Unreadable)
-    tellUnreadable(path, (std::string("cannot be read (") + std::strerror(reading.error) + ")").c_str());
+  if (reading.found == Found::Unreadable) {
+    const std::string why = std::string("cannot be read (") + std::strerror(reading.error) + ")";
+    tellUnreadable(path, why.c_str());
+  }
   return reading.score;
 }
 
@@ -208,23 +211,22 @@ int32_t Store::keep(const std::string& folder, int32_t score) {
     return runBest_;
   }
   int error = makeFolders(folder);
-  int32_t kept = 0;
   if (error == 0) {
     const FolderLock lock(folder);
     error = lock.error();
     if (lock.held()) {
-      kept = readKept(folder);
-      if (offered > kept) {
-        error = replaceScore(folder, offered);
-        if (error == 0) kept = offered;
-      }
+      const int32_t kept = readKept(folder);
+      if (offered <= kept) return kept;
+      error = replaceScore(folder, offered);
+      if (error == 0) return offered;
     }
   }
-  if (error != 0) {
-    runBest_ = offered;
-    tellUnkept(folder, std::strerror(error));
-  }
-  return std::max(kept, runBest_);
+  // Not written: a file that can still be read counts, and the run keeps the rest.
+  const int32_t kept = readKept(folder);
+  if (offered <= kept) return kept;
+  runBest_ = offered;
+  tellUnkept(folder, std::strerror(error));
+  return offered;
 }
 
 bool Store::reset(const std::string& folder) {

@@ -187,6 +187,7 @@ TEST_F(BestScoreStore, WhatCannotBeWrittenIsKeptForTheRunOnly) {
     Store store;
     testing::internal::CaptureStderr();
     EXPECT_EQ(store.load(folder_), setup.readable);
+    EXPECT_EQ(store.keep(folder_, 1), std::max(setup.readable, 1)) << "a lower best shown";
     EXPECT_EQ(store.keep(folder_, 1200), 1200);
     EXPECT_EQ(store.keep(folder_, 50), 1200);
     EXPECT_EQ(store.load(folder_), 1200);
