@@ -152,11 +152,8 @@ int replaceScore(const std::string& folder, int32_t score) {
     unlink(temporary.c_str());
     return error != 0 ? error : EIO;
   }
-  const int directory = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    fsync(directory);  // the rename itself; losing it loses one best, no more
-    close(directory);
-  }
+  // The folder is not synced: it would double the time this frame takes,
+  // and a crash that lost the rename would only bring back the old best.
   return 0;
 }
 
