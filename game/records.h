@@ -84,6 +84,7 @@ struct Globals {
   int32_t mouseX;
   int32_t mouseY;
   int32_t leftButton;
+  int32_t bestScore;  // kept across games and runs; shown in the caption only
 
   // Handles, made once at start-up.
   int32_t gameWindow;

@@ -1,5 +1,6 @@
 #include "game/shell.h"
 
+#include "game/best_score.h"
 #include "game/records.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
@@ -13,7 +14,6 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* WindowTitle = "Yuletrain - (c) 2026 the Yuletrain makers";
 constexpr int32_t FrameCap = 60;
 constexpr int16_t FreshPress = -32767;  // down now, and pressed since the last query
 
@@ -34,7 +34,7 @@ bool openWindow() {
   const int32_t x = (desktopWidth() - ScreenWidth) >> 1;
   const int32_t y = (desktopHeight() - ScreenHeight) >> 1;
   g.gameWindow = openGameWindow(0, x, y, ScreenWidth, ScreenHeight,
-                                WindowCaption | WindowSysMenu, WindowTitle);
+                                WindowCaption | WindowSysMenu, windowCaption(g.bestScore).c_str());
   return g.gameWindow != 0;
 }
 
@@ -57,6 +57,10 @@ void runFrame(GameState state) {
       screens::titleFrame();
       break;
     case Playing:
+      play::gameplayFrame(g.mouseX, g.mouseY);
+      // The frame that lost the last Santa ends the game with its score final.
+      if (g.records.gameState == GameOverFade) recordFinalScore();
+      break;
     case GameOverFade:
       play::gameplayFrame(g.mouseX, g.mouseY);
       break;
@@ -80,6 +84,7 @@ bool startUp() {
   setFirstStartupValues();
   if (!platformReady()) return false;
   setRemainingStartupValues();
+  recallBestScore();
   if (!openWindow()) return false;
   openGameScreen(g.gameWindow, 0, 0, ScreenWidth, ScreenHeight, 0, 0, 0);
   setFrameCap(FrameCap);

@@ -383,6 +383,10 @@ void closeWindow(int32_t number) {
   state.serverPointer = {};
 }
 
+void setWindowCaption(const char* caption) {
+  if (state.window != nullptr && caption != nullptr) SDL_SetWindowTitle(state.window, caption);
+}
+
 // ---------------------------------------------------------------- input
 
 int32_t pollKeyboard() {

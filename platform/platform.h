@@ -82,6 +82,8 @@ int32_t pollWindowEvent();
 void sleepMs(int32_t milliseconds);
 // Destroys window `number` and what was held for it.
 void closeWindow(int32_t number);
+// Replaces the title bar's text of the open window; nothing with no window.
+void setWindowCaption(const char* caption);
 
 // ---------------------------------------------------------------- input
 
@@ -227,5 +229,22 @@ void playModule();
 void setModuleVolume(int32_t level);
 // Silences the music; the next playModule starts from the beginning.
 void stopModule();
+
+// ---------------------------------------------------------------- best score
+
+// The best score this user has kept, from earlier runs and this one; 0 when
+// none is kept. A damaged or unreadable store counts as 0 (one line on
+// standard error) and is replaced by the next better score.
+int32_t loadBestScore();
+// Offers a finished game's score: kept when it beats the best kept, the
+// higher winning against other games running at once. Returns the best now
+// kept. Where nothing can be kept, the run's own best stands in for it.
+int32_t keepBestScore(int32_t score);
+// Forgets the kept best score: 1 when none is kept any more (also when there
+// was none), 0 when it could not be removed (told on standard error).
+int32_t resetBestScore();
+// Where the best score is kept, for people to read (a file's path on the
+// desktop); empty when it can be kept for a run only.
+std::string bestScoreLocation();
 
 }  // namespace platform

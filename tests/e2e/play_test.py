@@ -49,7 +49,9 @@ class Game:
     """The running program, its window, and its audio file."""
 
     def __init__(self, program, audio_path):
-        env = x.clean_environment({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": audio_path})
+        # The best score goes beside the audio file, not into the player's home.
+        env = x.clean_environment({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": audio_path,
+                                   "XDG_DATA_HOME": os.path.dirname(audio_path)})
         self.audio_path = audio_path
         self.process = subprocess.Popen([program], env=env)
         self.window = x.find_window(CAPTION, process=self.process)

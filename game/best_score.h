@@ -1,0 +1,23 @@
+// The best score: kept between games and runs, shown in the window's caption
+// (the game's screens stay as they always were).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace game {
+
+// "Yuletrain - best 2130"; with no best yet (0), the game's own notice.
+std::string windowCaption(int32_t bestScore);
+// Start-up, before the window opens: the best kept from earlier runs.
+void recallBestScore();
+// The end of a game, in the frame that lost the last Santa: its final score
+// is offered as the best, and the caption follows the best kept.
+void recordFinalScore();
+
+// For --help: a line that says where the best score is kept.
+std::string bestScoreHelp();
+// --reset-best: forgets the kept best and says so. 0 when done, 1 when not.
+int resetBestScoreCommand();
+
+}  // namespace game

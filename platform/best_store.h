@@ -1,0 +1,50 @@
+// The desktop's best-score store: one small file in the user's data folder.
+// The best-score operations of platform.h use one store for the whole run;
+// tests make stores of their own on folders of their own.
+//
+// The file holds the score in decimal and a newline. A new best replaces it
+// whole (a temporary file in the same folder, then a rename), so a reader
+// sees the old file or the new one, never a mix. Writers take an exclusive
+// flock on a lock file beside it for the read, compare and replace, so two
+// games ending at once cannot put a lower score over a higher one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform::best {
+
+inline constexpr const char* FileName = "best-score";
+inline constexpr const char* LockName = "best-score.lock";
+
+// $XDG_DATA_HOME/yuletrain, or $HOME/.local/share/yuletrain when that is not
+// set; a variable that is not an absolute path counts as not set. Empty
+// when neither is set: the best is then kept for the run only.
+std::string folderFromEnvironment();
+
+class Store {
+ public:
+  // The best kept in the folder's file, or the run's own best where that is
+  // higher. A missing file is 0; a damaged or unreadable one is 0 too, told
+  // on standard error once.
+  int32_t load(const std::string& folder);
+  // Writes the score when it beats the file's (making the folder if need
+  // be); returns the best now known. Where the file cannot be written the
+  // score is kept for the run only, told on standard error once.
+  int32_t keep(const std::string& folder, int32_t score);
+  // Removes the file, and forgets the run's own best: true when no best is
+  // kept any more; false when the file stays (told on standard error).
+  bool reset(const std::string& folder);
+
+ private:
+  // The score in the folder's file; 0 when there is none to read.
+  int32_t readKept(const std::string& folder);
+  void tellUnreadable(const std::string& path, const char* why);
+  void tellUnkept(const std::string& folder, const char* why);
+
+  int32_t runBest_ = 0;  // the best that could not be written
+  bool toldUnreadable_ = false;
+  bool toldUnkept_ = false;
+};
+
+}  // namespace platform::best
