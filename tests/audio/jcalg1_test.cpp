@@ -11,6 +11,7 @@
 #include "media/assets.h"
 #include "platform/jcalg1.h"
 #include "platform/platform.h"
+#include "tools/audio/jcalg1_pack.h"
 
 namespace {
 
@@ -195,6 +196,8 @@ TEST(Unpack, RefusesDamagedBlobs) {
     return b;
   };
   const uint32_t n = uint32_t(data.size());
+  // Half the stream's words: the text's last letters are in the other half.
+  const size_t half = jcalg1::HeaderSize + (good.size() - jcalg1::HeaderSize) / 8 * 4;
   const struct {
     const char* name;
     Bytes blob;
@@ -204,8 +207,8 @@ TEST(Unpack, RefusesDamagedBlobs) {
       {"header only", Bytes(good.begin(), good.begin() + 10), n},
       {"shorter than a header", Bytes(good.begin(), good.begin() + 6), n},
       {"length larger than the destination", good, n - 1},
-      {"stream cut short", Bytes(good.begin(), good.end() - 4), n},
-      {"stream cut inside a word", Bytes(good.begin(), good.end() - 1), n},
+      {"stream cut short", Bytes(good.begin(), good.begin() + ptrdiff_t(half)), n},
+      {"stream cut inside a word", Bytes(good.begin(), good.begin() + ptrdiff_t(half) + 1), n},
       {"checksum does not match", with([](Bytes& b) { b[6] ^= 1; }), n},
       {"a byte of the stream changed", with([](Bytes& b) { b[14] ^= 0x10; }), n},
       {"match at the very start", Stream().put(0b01, 2).gamma(3).put(5, 8).gamma(2).blob(8), 8},

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/jcalg1.h"
+#include "tools/audio/jcalg1_pack.h"
 
 namespace {
 
