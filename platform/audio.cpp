@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -32,7 +31,7 @@ constexpr int32_t ChunkFrames = 1024;
 constexpr int MusicLevel = 112;  // percent
 // The mix never goes past -1 dBFS: a louder moment is turned down at once and
 // let back up over about 50 ms.
-constexpr float LimitPeak = 29205.0f;
+constexpr float LimitPeak = 29204.0f;
 constexpr float LimitRelease = 1.0f / (MixRate / 20);
 constexpr float LimitRestored = 0.9999f;
 
@@ -106,28 +105,38 @@ int32_t sampleAt(const Sound& s, uint64_t position) {
 // A replay first fades the old play out, then starts from the first sample:
 // one voice, never two plays at once, and no step that would click.
 void mixVoice(Sound& s, int32_t* mix, int32_t frames) {
+  if (!s.playing) return;
   const uint64_t end = uint64_t(s.samples.size()) << 32;
-  for (int32_t f = 0; f < frames && s.playing; ++f) {
-    if (s.position >= end && s.fadeLeft == 0) {
-      s.playing = false;
-      break;
-    }
-    int32_t v = s.position < end ? sampleAt(s, s.position) : 0;
+  int32_t f = 0;
+  for (; f < frames && s.fadeLeft > 0; ++f) {
+    const int32_t v = s.position < end ? sampleAt(s, s.position) : 0;
+    const int32_t faded = int32_t(int64_t(v) * s.fadeLeft / ReplayFadeFrames);
+    mix[2 * f] += faded;
+    mix[2 * f + 1] += faded;
     s.position += s.increment;
-    if (s.fadeLeft > 0) {
-      v = int32_t(int64_t(v) * s.fadeLeft / ReplayFadeFrames);
-      if (--s.fadeLeft == 0) s.position = 0;
-    }
+    if (--s.fadeLeft == 0) s.position = 0;
+  }
+  const uint64_t left = s.position < end ? (end - s.position + s.increment - 1) / s.increment : 0;
+  const int32_t last = int32_t(std::min<uint64_t>(uint64_t(frames), uint64_t(f) + left));
+  for (; f < last; ++f) {
+    const int32_t v = sampleAt(s, s.position);
     mix[2 * f] += v;
     mix[2 * f + 1] += v;
+    s.position += s.increment;
   }
-  if (s.position >= end && s.fadeLeft == 0) s.playing = false;
+  if (s.position >= end) s.playing = false;
 }
 
 // Brings the mix into 16 bits without clipping: below the limit it passes
 // untouched, above it the gain drops just enough and then recovers.
 void limit(const int32_t* mix, int16_t* out, int32_t frames) {
   float gain = audio.limitGain;
+  int32_t loudest = 0;
+  for (int32_t i = 0; i < 2 * frames; ++i) loudest = std::max(loudest, std::abs(mix[i]));
+  if (gain == 1.0f && float(loudest) <= LimitPeak) {
+    for (int32_t i = 0; i < 2 * frames; ++i) out[i] = int16_t(mix[i]);
+    return;
+  }
   for (int32_t f = 0; f < frames; ++f) {
     const int32_t left = mix[2 * f], right = mix[2 * f + 1];
     const float peak = float(std::max(std::abs(left), std::abs(right)));
@@ -137,8 +146,8 @@ void limit(const int32_t* mix, int16_t* out, int32_t frames) {
       out[2 * f + 1] = clamp16(right);
       continue;
     }
-    out[2 * f] = clamp16(int32_t(std::lround(float(left) * gain)));
-    out[2 * f + 1] = clamp16(int32_t(std::lround(float(right) * gain)));
+    out[2 * f] = int16_t(float(left) * gain);
+    out[2 * f + 1] = int16_t(float(right) * gain);
     gain += (1.0f - gain) * LimitRelease;
     if (gain > LimitRestored) gain = 1.0f;
   }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -183,6 +185,37 @@ TEST(Pack, ShrinksWhatRepeats) {
   // Noise cannot shrink, but raw blocks keep it to about a byte a byte.
   const Bytes noise = randomBytes(1024, 3, 256);
   EXPECT_LT(jcalg1::pack(noise.data(), noise.size()).size(), 1024u + 24u);
+}
+
+// The size of `command` (a packer reading standard input) on the bytes; 0
+// when it cannot run.
+size_t packedBy(const char* command, const Bytes& bytes) {
+  char path[] = "/tmp/yule_module_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return 0;
+  FILE* f = fdopen(fd, "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  const std::string line = std::string(command) + " < " + path + " 2>/dev/null | wc -c";
+  size_t size = 0;
+  if (FILE* p = popen(line.c_str(), "r")) {
+    if (std::fscanf(p, "%zu", &size) != 1) size = 0;
+    if (pclose(p) != 0) size = 0;
+  }
+  std::remove(path);
+  return size;
+}
+
+TEST(Pack, TheSoundtrackComesOutSmallerThanXzAndGzip) {
+  const Bytes module = theModule();
+  ASSERT_GT(module.size(), 1000u);
+  const Bytes blob = jcalg1::pack(module.data(), module.size());
+  EXPECT_EQ(blob.size(), embedded::packedSoundtrackSize);  // what the build embedded
+  const size_t xz = packedBy("xz -9 -c", module), gzip = packedBy("gzip -9 -c", module);
+  ASSERT_GT(xz, 0u) << "xz did not run: tools/setup.sh installs it";
+  ASSERT_GT(gzip, 0u) << "gzip did not run";
+  EXPECT_LT(blob.size(), xz);
+  EXPECT_LT(blob.size(), gzip);
 }
 
 TEST(Unpack, RefusesDamagedBlobs) {
