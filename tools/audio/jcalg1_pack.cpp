@@ -104,11 +104,15 @@ struct Settings {
   int nearPerLength;  // offsets per length for short matches
 };
 
-constexpr Settings Quick = {8, 4, 0, 2};
+constexpr Settings Quick = {8, 4, 8, 3};
 constexpr Settings Thorough = {8, 32, 8, 3};
 constexpr uint32_t MinOffsetBits = 1;
 constexpr uint32_t MaxOffsetBits = 15;
 constexpr size_t WidthsParsed = 2;
+// A way dearer than the cheapest by more than this can never catch up: a
+// kept last offset saves at most one far match's offset over a repeat, and a
+// literal window one control code.
+constexpr uint32_t Slack = 48;
 constexpr int LiteralBases = 2;  // seven-bit windows on offer besides eight bits
 
 Matches findMatches(const uint8_t* data, size_t size, const Settings& set) {
@@ -133,6 +137,8 @@ Matches findMatches(const uint8_t* data, size_t size, const Settings& set) {
     int walked = 0;
     for (int32_t j = head[key]; j >= 0 && walked < ChainLimit; j = chain[size_t(j)], ++walked) {
       const uint32_t offset = uint32_t(i - size_t(j));
+      // With the extras taken, only a longer match is of use.
+      if (extras >= set.extra && (i + best >= size || data[i + best] != data[i + best - offset])) continue;
       const uint32_t length = matchLength(data, size, i, offset);
       if (length > best) {
         m.far[i].push_back({offset, length});
@@ -162,7 +168,7 @@ class Parser {
   Parser(const uint8_t* data, size_t size, const Settings& set, const std::vector<Mode>& modes,
          const Matches& matches)
       : data_(data), size_(size), set_(set), modes_(modes), matches_(matches),
-        slots_(size_t(set.slots)), at_((size + 1) * slots_), best_(size + 1, None) {}
+        slots_(size_t(set.slots)), at_((size + 1) * slots_), best_(size + 1, None), dearest_(size + 1, None) {}
 
   Parse run() {
     // Any literal mode may be set at the start: the stream opens with one
@@ -174,7 +180,7 @@ class Parser {
       const auto& far = matches_.far[i];
       if (!far.empty() && far.back().length >= NiceLength) skipTo = i + far.back().length;
       for (size_t s = 0; s < slots_; ++s)
-        if (way(i, s).cost != None) fromState(i, uint16_t(s));
+        if (way(i, s).cost <= best_[i] + Slack) fromState(i, uint16_t(s));
       for (Mode mode : modes_) {
         const int s = cheapest(i, mode);
         if (s >= 0) fromMode(i, uint16_t(s));
@@ -215,6 +221,7 @@ class Parser {
   // Keeps the arrival if it beats the one with the same state, or else the
   // dearest one, at `to`.
   void relax(size_t to, uint32_t cost, const Arrival& a) {
+    if (cost >= dearest_[to] || (best_[to] != None && cost > best_[to] + Slack)) return;
     Arrival* same = nullptr;
     Arrival* worst = &way(to, 0);
     for (size_t s = 0; s < slots_; ++s) {
@@ -230,6 +237,9 @@ class Parser {
     *target = a;
     target->cost = cost;
     best_[to] = std::min(best_[to], cost);
+    uint32_t dearest = 0;
+    for (size_t s = 0; s < slots_ && dearest != None; ++s) dearest = std::max(dearest, way(to, s).cost);
+    dearest_[to] = dearest;
   }
 
   // Tokens whose cost or outcome depends on the way in: literals, repeat
@@ -291,7 +301,8 @@ class Parser {
   const Matches& matches_;
   size_t slots_;
   std::vector<Arrival> at_;
-  std::vector<uint32_t> best_;
+  std::vector<uint32_t> best_;     // the cheapest way to each position
+  std::vector<uint32_t> dearest_;  // the dearest way kept, once every slot is taken
 };
 
 // The bases whose 128-value windows hold the most bytes: deltas of smooth
@@ -421,16 +432,15 @@ std::vector<uint8_t> write(const uint8_t* data, size_t size, const Parse& parse)
 
 std::vector<uint8_t> pack(const uint8_t* data, size_t size) {
   const std::vector<Mode> modes = literalModes(data, size, LiteralBases);
-  // A narrow search ranks the offset widths, a wide one parses with the best.
-  const Matches few = findMatches(data, size, Quick);
+  const Matches many = findMatches(data, size, Thorough);
+  // A narrow parse ranks the offset widths, a wide one parses with the best.
   std::vector<std::pair<uint32_t, uint32_t>> ranked;
   for (uint32_t ob = MinOffsetBits; ob <= MaxOffsetBits; ++ob) {
     Settings set = Quick;
     set.offsetBits = ob;
-    ranked.emplace_back(Parser(data, size, set, modes, few).run().bits, ob);
+    ranked.emplace_back(Parser(data, size, set, modes, many).run().bits, ob);
   }
   std::sort(ranked.begin(), ranked.end());
-  const Matches many = findMatches(data, size, Thorough);
   Parse best;
   for (size_t k = 0; k < std::min<size_t>(WidthsParsed, ranked.size()); ++k) {
     Settings set = Thorough;
