@@ -124,7 +124,7 @@ void mixVoice(Sound& s, int32_t* mix, int32_t frames) {
     mix[2 * f + 1] += v;
     s.position += s.increment;
   }
-  if (s.position >= end) s.playing = false;
+  if (s.position >= end && s.fadeLeft == 0) s.playing = false;
 }
 
 // Brings the mix into 16 bits without clipping: below the limit it passes

@@ -148,6 +148,14 @@ TEST_F(Sounds, AReplayCutsTheFirstOffAndStartsAgain) {
   for (size_t i = 0; i < pcm.size(); ++i) ASSERT_EQ(pcm[i], alone[i]) << "frame " << i / 2;
   EXPECT_EQ(soundPlayCount(2), 4);
   EXPECT_FALSE(soundVoiceActive(2));
+
+  // A replay in the play's last frames, mixed a frame at a time: the fade
+  // runs past the end, and the sound still starts again.
+  playSound(2);
+  render(3999);
+  playSound(2);
+  for (int32_t f = 0; f < ReplayFadeFrames; ++f) render(1);
+  EXPECT_EQ(render(4000), alone);
 }
 
 TEST_F(Sounds, RateChangesPitchAndLength) {
