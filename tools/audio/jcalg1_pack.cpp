@@ -5,7 +5,8 @@
 // bits, or 8 inside a window of 128 values chosen by a control code), so each
 // position keeps its cheapest few ways that leave different last offsets and
 // literal windows behind. The offset width is set once at the start of the
-// stream; every width is tried and the shortest stream kept.
+// stream: a narrow parse with every width ranks them, and the best two are
+// parsed in full.
 #include "tools/audio/jcalg1_pack.h"
 
 #include <algorithm>
