@@ -13,6 +13,7 @@
 #include "platform/audio_mixer.h"
 #include "platform/jcalg1.h"
 #include "platform/platform.h"
+#include "tools/audio/jcalg1_pack.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -26,6 +27,13 @@ constexpr int32_t MinRate = 100;
 constexpr int32_t MaxRate = 200000;
 constexpr int32_t FullStep = 64;
 constexpr int32_t ChunkFrames = 1024;
+// The music sits 1 dB above the player's own level, nearer the effects.
+constexpr int MusicLevel = 112;  // percent
+// The mix never goes past -1 dBFS: a louder moment is turned down at once and
+// let back up over about 50 ms.
+constexpr float LimitPeak = 29204.0f;
+constexpr float LimitRelease = 1.0f / (MixRate / 20);
+constexpr float LimitRestored = 0.9999f;
 
 struct Sound {
   std::vector<int16_t> samples;
@@ -34,6 +42,7 @@ struct Sound {
   uint64_t increment = 0;
   bool playing = false;
   int32_t plays = 0;
+  int32_t fadeLeft = 0;  // frames until a play being cut off is silent
 };
 
 struct Audio {
@@ -44,6 +53,7 @@ struct Audio {
   bool playing = false;
   int32_t step = FullStep;
   int64_t mixed = 0;
+  float limitGain = 1.0f;
 };
 
 Audio audio;
@@ -83,6 +93,67 @@ uint32_t read32(const uint8_t* p) {
 }
 uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
+// The sound's wave at a 32.32 position, between samples by a straight line.
+int32_t sampleAt(const Sound& s, uint64_t position) {
+  const size_t i = size_t(position >> 32);
+  const int32_t a = s.samples[i];
+  const int32_t b = i + 1 < s.samples.size() ? s.samples[i + 1] : 0;
+  const int32_t frac = int32_t((position >> 16) & 0xFFFF);
+  return a + int32_t((int64_t(b - a) * frac) >> 16);
+}
+
+// A replay first fades the old play out, then starts from the first sample:
+// one voice, never two plays at once, and no step that would click.
+void mixVoice(Sound& s, int32_t* mix, int32_t frames) {
+  if (!s.playing) return;
+  const uint64_t end = uint64_t(s.samples.size()) << 32;
+  int32_t f = 0;
+  for (; f < frames && s.fadeLeft > 0; ++f) {
+    const int32_t v = s.position < end ? sampleAt(s, s.position) : 0;
+    const int32_t faded = int32_t(int64_t(v) * s.fadeLeft / ReplayFadeFrames);
+    mix[2 * f] += faded;
+    mix[2 * f + 1] += faded;
+    s.position += s.increment;
+    if (--s.fadeLeft == 0) s.position = 0;
+  }
+  const uint64_t left = s.position < end ? (end - s.position + s.increment - 1) / s.increment : 0;
+  const int32_t last = int32_t(std::min<uint64_t>(uint64_t(frames), uint64_t(f) + left));
+  for (; f < last; ++f) {
+    const int32_t v = sampleAt(s, s.position);
+    mix[2 * f] += v;
+    mix[2 * f + 1] += v;
+    s.position += s.increment;
+  }
+  if (s.position >= end && s.fadeLeft == 0) s.playing = false;
+}
+
+// Brings the mix into 16 bits without clipping: below the limit it passes
+// untouched, above it the gain drops just enough and then recovers.
+void limit(const int32_t* mix, int16_t* out, int32_t frames) {
+  float gain = audio.limitGain;
+  int32_t loudest = 0;
+  for (int32_t i = 0; i < 2 * frames; ++i) loudest = std::max(loudest, std::abs(mix[i]));
+  if (gain == 1.0f && float(loudest) <= LimitPeak) {
+    for (int32_t i = 0; i < 2 * frames; ++i) out[i] = int16_t(mix[i]);
+    return;
+  }
+  for (int32_t f = 0; f < frames; ++f) {
+    const int32_t left = mix[2 * f], right = mix[2 * f + 1];
+    const float peak = float(std::max(std::abs(left), std::abs(right)));
+    if (peak * gain > LimitPeak) gain = LimitPeak / peak;
+    if (gain == 1.0f) {
+      out[2 * f] = clamp16(left);
+      out[2 * f + 1] = clamp16(right);
+      continue;
+    }
+    out[2 * f] = int16_t(float(left) * gain);
+    out[2 * f + 1] = int16_t(float(right) * gain);
+    gain += (1.0f - gain) * LimitRelease;
+    if (gain > LimitRestored) gain = 1.0f;
+  }
+  audio.limitGain = gain;
+}
+
 // Mixes one chunk; the caller holds the lock.
 void mixChunk(int16_t* out, int32_t frames) {
   std::array<int32_t, 2 * ChunkFrames> mix{};
@@ -93,26 +164,8 @@ void mixChunk(int16_t* out, int32_t frames) {
       for (int32_t i = 0; i < 2 * frames; ++i) mix[size_t(i)] = song[size_t(i)] * audio.step / FullStep;
     }
   }
-  for (auto& [number, s] : audio.sounds) {
-    if (!s.playing) continue;
-    const uint64_t end = uint64_t(s.samples.size()) << 32;
-    for (int32_t f = 0; f < frames; ++f) {
-      if (s.position >= end) {
-        s.playing = false;
-        break;
-      }
-      const size_t i = size_t(s.position >> 32);
-      const int32_t a = s.samples[i];
-      const int32_t b = i + 1 < s.samples.size() ? s.samples[i + 1] : 0;
-      const int32_t frac = int32_t((s.position >> 16) & 0xFFFF);
-      const int32_t v = a + int32_t((int64_t(b - a) * frac) >> 16);
-      mix[size_t(2 * f)] += v;
-      mix[size_t(2 * f + 1)] += v;
-      s.position += s.increment;
-    }
-    if (s.position >= end) s.playing = false;
-  }
-  for (int32_t i = 0; i < 2 * frames; ++i) out[i] = clamp16(mix[size_t(i)]);
+  for (auto& [number, s] : audio.sounds) mixVoice(s, mix.data(), frames);
+  limit(mix.data(), out, frames);
 }
 
 void mixLocked(int16_t* out, int32_t frames) {
@@ -127,7 +180,10 @@ void mixLocked(int16_t* out, int32_t frames) {
 
 // The instruments are single cycles of 32 samples played high: a spline
 // between them keeps the tones round where straight lines would buzz.
-void smoothSamples() { xmp_set_player(audio.player, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE); }
+void setUpPlayer() {
+  xmp_set_player(audio.player, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
+  xmp_set_player(audio.player, XMP_PLAYER_VOLUME, MusicLevel);
+}
 
 void SDLCALL deviceCallback(void*, Uint8* stream, int length) {
   // SDL holds the device lock around this call.
@@ -148,6 +204,7 @@ void releaseLocked() {
   audio.loaded = false;
   audio.playing = false;
   audio.step = FullStep;
+  audio.limitGain = 1.0f;
 }
 
 // The samples of a RIFF WAVE image: "fmt " at 12, and whatever chunk follows
@@ -344,9 +401,14 @@ void playSound(int32_t sound) {
   Guard g;
   const auto it = audio.sounds.find(sound);
   if (it == audio.sounds.end()) return;
-  it->second.position = 0;
-  it->second.playing = true;
-  ++it->second.plays;
+  Sound& s = it->second;
+  if (!s.playing) {
+    s.position = 0;
+    s.playing = true;
+  } else if (s.fadeLeft == 0) {
+    s.fadeLeft = ReplayFadeFrames;
+  }
+  ++s.plays;
 }
 
 void freeSound(int32_t sound) {
@@ -389,7 +451,7 @@ int32_t loadModule(const uint8_t* module, int32_t length) {
     xmp_release_module(audio.player);
     return 0;
   }
-  smoothSamples();
+  setUpPlayer();
   audio.loaded = true;
   return 1;
 }
@@ -400,7 +462,7 @@ void playModule() {
   // A fresh start, not a restart: a restart keeps a pending pattern break.
   if (xmp_get_player(audio.player, XMP_PLAYER_STATE) == XMP_STATE_PLAYING) xmp_end_player(audio.player);
   if (xmp_start_player(audio.player, MixRate, 0) != 0) return;
-  smoothSamples();
+  setUpPlayer();
   audio.playing = true;
 }
 

@@ -9,6 +9,9 @@
 namespace platform {
 
 inline constexpr int32_t MixRate = 44100;
+// A replay of a sound still playing fades the old play out over these frames
+// (5 ms), then starts the sound from its first sample.
+inline constexpr int32_t ReplayFadeFrames = MixRate / 200;
 
 // Mixes `frames` stereo frames exactly as the device's callback does, and
 // moves every voice and the soundtrack on by as much.

@@ -1,11 +1,11 @@
 // The JCALG1 packed form of the soundtrack: a "JC" header (signature,
 // unpacked length, checksum) followed by a bit stream of 32-bit words.
-// Pure code with no library behind it, so the build tools share it.
+// Pure code with no library behind it, so the build-time packer
+// (tools/audio) shares it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace jcalg1 {
 
@@ -19,9 +19,5 @@ uint32_t checksum(const uint8_t* data, size_t size);
 // non-zero checksum differs. Reads and writes stay inside both buffers.
 int32_t unpack(const uint8_t* blob, size_t blobSize, uint8_t* destination,
                size_t destinationSize);
-
-// Packs `size` bytes into a whole blob, checksum included. The parse is
-// chosen to make the stream as short as this packer knows how.
-std::vector<uint8_t> pack(const uint8_t* data, size_t size);
 
 }  // namespace jcalg1

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -11,6 +13,7 @@
 #include "media/assets.h"
 #include "platform/jcalg1.h"
 #include "platform/platform.h"
+#include "tools/audio/jcalg1_pack.h"
 
 namespace {
 
@@ -184,6 +187,37 @@ TEST(Pack, ShrinksWhatRepeats) {
   EXPECT_LT(jcalg1::pack(noise.data(), noise.size()).size(), 1024u + 24u);
 }
 
+// The size of `command` (a packer reading standard input) on the bytes; 0
+// when it cannot run.
+size_t packedBy(const char* command, const Bytes& bytes) {
+  char path[] = "/tmp/yule_module_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return 0;
+  FILE* f = fdopen(fd, "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  const std::string line = std::string(command) + " < " + path + " 2>/dev/null | wc -c";
+  size_t size = 0;
+  if (FILE* p = popen(line.c_str(), "r")) {
+    if (std::fscanf(p, "%zu", &size) != 1) size = 0;
+    if (pclose(p) != 0) size = 0;
+  }
+  std::remove(path);
+  return size;
+}
+
+TEST(Pack, TheSoundtrackComesOutSmallerThanXzAndGzip) {
+  const Bytes module = theModule();
+  ASSERT_GT(module.size(), 1000u);
+  const Bytes blob = jcalg1::pack(module.data(), module.size());
+  EXPECT_EQ(blob.size(), embedded::packedSoundtrackSize);  // what the build embedded
+  const size_t xz = packedBy("xz -9 -c", module), gzip = packedBy("gzip -9 -c", module);
+  ASSERT_GT(xz, 0u) << "xz did not run: tools/setup.sh installs it";
+  ASSERT_GT(gzip, 0u) << "gzip did not run";
+  EXPECT_LT(blob.size(), xz);
+  EXPECT_LT(blob.size(), gzip);
+}
+
 TEST(Unpack, RefusesDamagedBlobs) {
   const Bytes data = text("We wish you a merry Christmas, we wish you a merry Christmas!");
   const Bytes good = jcalg1::pack(data.data(), data.size());
@@ -195,6 +229,8 @@ TEST(Unpack, RefusesDamagedBlobs) {
     return b;
   };
   const uint32_t n = uint32_t(data.size());
+  // Half the stream's words: the text's last letters are in the other half.
+  const size_t half = jcalg1::HeaderSize + (good.size() - jcalg1::HeaderSize) / 8 * 4;
   const struct {
     const char* name;
     Bytes blob;
@@ -204,8 +240,8 @@ TEST(Unpack, RefusesDamagedBlobs) {
       {"header only", Bytes(good.begin(), good.begin() + 10), n},
       {"shorter than a header", Bytes(good.begin(), good.begin() + 6), n},
       {"length larger than the destination", good, n - 1},
-      {"stream cut short", Bytes(good.begin(), good.end() - 4), n},
-      {"stream cut inside a word", Bytes(good.begin(), good.end() - 1), n},
+      {"stream cut short", Bytes(good.begin(), good.begin() + ptrdiff_t(half)), n},
+      {"stream cut inside a word", Bytes(good.begin(), good.begin() + ptrdiff_t(half) + 1), n},
       {"checksum does not match", with([](Bytes& b) { b[6] ^= 1; }), n},
       {"a byte of the stream changed", with([](Bytes& b) { b[14] ^= 0x10; }), n},
       {"match at the very start", Stream().put(0b01, 2).gamma(3).put(5, 8).gamma(2).blob(8), 8},

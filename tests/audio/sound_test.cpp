@@ -114,12 +114,12 @@ TEST_F(Sounds, TheEmbeddedWavesHaveTheirFormats) {
 }
 
 TEST_F(Sounds, OutputFollowsTheWaveAndStopsAtItsEnd) {
-  // 8-bit 255 is 127 above the middle: 127 x 256 once widened.
-  ASSERT_NE(soundFromWave(4, wave(8, std::vector<int>(100, 255)).data(), 144), 0);
+  // 8-bit 192 is 64 above the middle: 64 x 256 once widened.
+  ASSERT_NE(soundFromWave(4, wave(8, std::vector<int>(100, 192)).data(), 144), 0);
   playSound(4);
   const auto pcm = render(500);
-  EXPECT_EQ(pcm[0], 32512);
-  EXPECT_EQ(pcm[1], 32512);  // the same on both sides
+  EXPECT_EQ(pcm[0], 16384);
+  EXPECT_EQ(pcm[1], 16384);  // the same on both sides
   int32_t loud = 0;
   for (size_t f = 0; f < 500; ++f)
     if (pcm[2 * f] != 0) ++loud;
@@ -133,17 +133,29 @@ TEST_F(Sounds, AReplayCutsTheFirstOffAndStartsAgain) {
   const Bytes image = wave(16, ramp);
   ASSERT_NE(soundFromWave(2, image.data(), image.size()), 0);
   playSound(2);
-  render(2000);  // halfway through
+  const auto alone = render(4000);
   playSound(2);
-  const auto pcm = render(1);
-  EXPECT_EQ(pcm[0], 0);  // from the first sample again, and alone: no sum of two
-  EXPECT_EQ(soundPlayCount(2), 2);
-  int32_t frames = 1;
-  while (soundVoiceActive(2)) {
-    render(1);
-    ++frames;
-  }
-  EXPECT_EQ(frames, 4000);  // a whole play from the restart, no more
+  const auto before = render(2000);  // halfway through
+  playSound(2);
+  playSound(2);  // again while fading: the fade goes on as it was
+  // The first play fades out over 5 ms, going on from where it was...
+  const auto fade = render(ReplayFadeFrames);
+  EXPECT_NEAR(fade[0], before[before.size() - 2] + 20 / 4, 2);
+  for (size_t f = 1; f < size_t(ReplayFadeFrames); ++f) EXPECT_LT(fade[2 * f], fade[2 * f - 2] + 5);
+  EXPECT_LT(fade[fade.size() - 2], 200);
+  // ...then the sound plays from its first sample, whole and alone.
+  const auto pcm = render(4000);
+  for (size_t i = 0; i < pcm.size(); ++i) ASSERT_EQ(pcm[i], alone[i]) << "frame " << i / 2;
+  EXPECT_EQ(soundPlayCount(2), 4);
+  EXPECT_FALSE(soundVoiceActive(2));
+
+  // A replay in the play's last frames, mixed a frame at a time: the fade
+  // runs past the end, and the sound still starts again.
+  playSound(2);
+  render(3999);
+  playSound(2);
+  for (int32_t f = 0; f < ReplayFadeFrames; ++f) render(1);
+  EXPECT_EQ(render(4000), alone);
 }
 
 TEST_F(Sounds, RateChangesPitchAndLength) {

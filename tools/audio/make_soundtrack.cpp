@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/jcalg1.h"
+#include "tools/audio/jcalg1_pack.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ std::vector<uint8_t> buildModule(const Song& song) {
       continue;
     }
     const Instrument& ins = it->second;
-    w.u32(263);
+    w.u32(241);   // the header ends at the fadeout: no reserved bytes
     w.zeros(22);  // no name
     w.u8(0);
     w.u16(1);
@@ -317,7 +318,6 @@ std::vector<uint8_t> buildModule(const Song& song) {
     w.u8(0);
     w.zeros(4);  // no automatic vibrato
     w.u16(ins.fadeout);
-    w.zeros(22);
     const int length = int(ins.sample.size());
     w.u32(uint32_t(length));
     w.u32(0);

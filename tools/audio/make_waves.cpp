@@ -70,22 +70,36 @@ void fadeTail(std::vector<double>& w, double seconds) {
   for (size_t i = 0; i < n; ++i) w[w.size() - 1 - i] *= double(i) / double(n);
 }
 
-// A spring's "boing": the pitch leaps up an octave and wobbles as the
-// twang dies away.
+// Every effect peaks at half of full scale (-6 dBFS), so the mixer has room
+// for all three at once over the music.
+constexpr double Peak = 0.5;
+
+void master(std::vector<double>& w) {
+  double peak = 0.0;
+  for (double v : w) peak = std::max(peak, std::abs(v));
+  if (peak > 0.0)
+    for (double& v : w) v *= Peak / peak;
+}
+
+// A spring's "boing": the pitch leaps up and wobbles as the twang dies away,
+// within a quarter of a second, since a player jumps several times a second.
+// Played at 12000 per second, everything here sounds 1.088 times higher and
+// shorter: 300 to 640 Hz, gone after 0.25 s.
 std::vector<double> jump() {
   std::vector<double> w(6225);
   double phase = 0.0;
   for (size_t i = 0; i < w.size(); ++i) {
     const double t = double(i) / Rate;
-    const double wobble = 0.16 * std::sin(Tau * 11.0 * t) * std::exp(-t / 0.22);
-    const double f = (190.0 + 210.0 * (1.0 - std::exp(-t / 0.045))) * (1.0 + wobble);
+    const double wobble = 0.07 * std::sin(Tau * 14.0 * t) * std::exp(-t / 0.1);
+    const double f = (280.0 + 270.0 * (1.0 - std::exp(-t / 0.03))) * (1.0 + wobble);
     phase += Tau * f / Rate;
-    const double bright = std::exp(-t / 0.12);
-    const double tone = std::sin(phase) + 0.45 * bright * std::sin(2.0 * phase) +
-                        0.25 * bright * std::sin(3.0 * phase + 0.5) + 0.1 * bright * std::sin(5.0 * phase);
+    const double bright = std::exp(-t / 0.05);
+    const double tone = std::sin(phase) + 0.4 * bright * std::sin(2.0 * phase) +
+                        0.2 * bright * std::sin(3.0 * phase + 0.5);
     const double attack = std::min(1.0, t / 0.003);
-    w[i] = 0.62 * attack * std::exp(-t / 0.17) * tone;
+    w[i] = attack * std::exp(-t / 0.05) * tone;
   }
+  master(w);
   fadeTail(w, 0.02);
   return w;
 }
@@ -103,29 +117,38 @@ std::vector<double> present() {
       const double env = std::min(1.0, t / 0.002) * std::exp(-t / 0.07);
       const double bell = std::sin(Tau * f * t) + 0.35 * std::sin(Tau * 2.0 * f * t) * std::exp(-t / 0.03) +
                           0.18 * std::sin(Tau * 2.76 * f * t) * std::exp(-t / 0.02);
-      w[i] += 0.34 * env * bell;
+      w[i] += env * bell;
     }
   }
+  master(w);
   fadeTail(w, 0.015);
   return w;
 }
 
-// A heavy landing in snow: a falling low thump under a short soft crunch.
+// A Santa is lost: a buzzy tone that falls from 800 Hz towards 300 as it
+// fades, the sound of something going wrong that a phone speaker still
+// carries, over a low thump in the snow.
 std::vector<double> lost() {
   std::vector<double> w(2024);
   Noise noise;
   double phase = 0.0;
+  double thudPhase = 0.0;
   double low = 0.0;
   for (size_t i = 0; i < w.size(); ++i) {
     const double t = double(i) / Rate;
-    const double f = 45.0 + 120.0 * std::exp(-t / 0.03);
+    const double f = 300.0 + 500.0 * std::exp(-t / 0.07);
     phase += Tau * f / Rate;
+    double buzz = 0.0;  // a soft sawtooth: seven harmonics, faded out towards 5 kHz
+    for (int h = 1; h <= 7; ++h)
+      buzz += std::clamp((5000.0 - h * f) / 1000.0, 0.0, 1.0) * std::sin(double(h) * phase) / double(h);
+    const double tone = buzz * std::exp(-t / 0.16);
+    thudPhase += Tau * (45.0 + 120.0 * std::exp(-t / 0.03)) / Rate;
     low += 0.25 * (noise.next() - low);  // a one-pole low-pass
-    const double body = std::sin(phase) * std::exp(-t / 0.055);
-    const double crunch = low * std::exp(-t / 0.018);
+    const double thud = std::sin(thudPhase) * std::exp(-t / 0.04) + 0.6 * low * std::exp(-t / 0.018);
     const double attack = std::min(1.0, t / 0.0008);
-    w[i] = attack * (0.85 * body + 0.55 * crunch);
+    w[i] = attack * (tone + 0.35 * thud);
   }
+  master(w);
   fadeTail(w, 0.01);
   return w;
 }
