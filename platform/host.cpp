@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -246,8 +247,11 @@ void showFrame() {
 // ---------------------------------------------------------------- services
 
 void startPlatform() {
+  // A fixed seed replays the same obstacles and presents, for screenshots
+  // and bug reports; left unset, every game differs.
   const uint64_t counter = SDL_GetPerformanceCounter();
-  seedRandom(uint32_t(counter ^ (counter >> 32)));
+  seedRandom(host::seedFromText(std::getenv("YULETRAIN_SEED"))
+                 .value_or(uint32_t(counter ^ (counter >> 32))));
   // The game paces itself; waiting for the display as well would halve it.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   // The screen is drawn in software; the window takes it straight through
