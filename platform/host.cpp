@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -104,7 +105,12 @@ bool isRealDisplay(const char* driver) {
   if (driver == nullptr) return false;
   if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
   const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-  return requested != nullptr && SDL_strcasestr(requested, driver) != nullptr;
+  if (requested == nullptr) return false;
+  // Asked in any case, maybe in a list ("x11,dummy"); SDL's names are lower case.
+  std::string asked(requested);
+  std::transform(asked.begin(), asked.end(), asked.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return asked.find(driver) != std::string::npos;
 }
 
 // One answer from the X server serves every question asked within a
