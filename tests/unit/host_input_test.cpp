@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -183,6 +185,19 @@ TEST(Seed, OnlyAWholeDecimalNumberInRangeFixesTheSeed) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(seedFromText(c.text), c.expected) << (c.text ? c.text : "(unset)");
+}
+
+TEST(Seed, StartUpSeedsFromYuletrainSeedAndOtherwiseFromTheClock) {
+  const auto firstDraws = [] {
+    platform::startPlatform();
+    return std::vector<int32_t>{platform::randomBelow(INT32_MAX), platform::randomBelow(INT32_MAX)};
+  };
+  setenv("YULETRAIN_SEED", "20261224", 1);
+  const std::vector<int32_t> seeded = firstDraws();
+  EXPECT_EQ(firstDraws(), seeded);
+  unsetenv("YULETRAIN_SEED");
+  EXPECT_NE(firstDraws(), seeded);
+  EXPECT_NE(firstDraws(), firstDraws());
 }
 
 }  // namespace
