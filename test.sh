@@ -1,30 +1,40 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test of the game:
+# Installs what is missing (tools/setup.sh test), then builds and runs every
+# test of the game:
 #   1. the build with warnings as errors and every ctest test (unit, audio,
 #      window and end-to-end tests under Xvfb);
 #   2. the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the audio tests under ThreadSanitizer;
-#   4. the fuzz targets, for a bounded time each;
-#   5. the Debian package, installed and played end to end.
+#   4. the fuzz targets, for FUZZ_SECONDS (20) each;
+#   5. the Debian package: lintian, its files, and the packaged game played
+#      end to end (unpacked into a temporary root; installed, played and
+#      removed with apt only when CI=true).
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/setup.sh
+tools/setup.sh test
 
 # No sound card here or in CI: SDL's own drivers stand in for one.
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 fuzz_seconds="${FUZZ_SECONDS:-20}"
-stage() { printf '\n==== %s\n' "$*"; }
+stage_started=$SECONDS
+stage() {
+  printf '\n==== %s\n' "$*"
+  stage_started=$SECONDS
+}
+stage_took() { echo "---- $((SECONDS - stage_started)) s"; }
 
 stage "build and test"
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYULE_WERROR=ON >/dev/null
 cmake --build build/ci
 ctest --test-dir build/ci --output-on-failure -j 2
+stage_took
 
 stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYULE_WERROR=ON -DYULE_BENCH=OFF \
   -DYULE_SANITIZE=address,undefined >/dev/null
 cmake --build build/asan --target unit_tests
 ctest --test-dir build/asan --output-on-failure -j 2 -L unit
+stage_took
 
 if [ -d tests/audio ] && ls tests/audio/*.cpp >/dev/null 2>&1; then
   stage "audio tests under ThreadSanitizer"
@@ -32,6 +42,7 @@ if [ -d tests/audio ] && ls tests/audio/*.cpp >/dev/null 2>&1; then
     -DYULE_SANITIZE=thread >/dev/null
   cmake --build build/tsan --target audio_tests
   ctest --test-dir build/tsan --output-on-failure -L audio
+  stage_took
 fi
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
@@ -41,14 +52,25 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   cmake --build build/fuzz --target fuzz_targets
   for target in build/fuzz/tests/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
-    echo "-- $(basename "$target")"
-    "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 2>&1 | tail -n 2
+    name=$(basename "$target")
+    # The fuzzer's own log is long; it is shown whole when it finds something.
+    if "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 >"build/fuzz/$name.log" 2>&1
+    then
+      runs=$(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1 runs in \2 s/p' "build/fuzz/$name.log")
+      echo "-- $name: ${runs:-ran}, nothing found"
+    else
+      cat "build/fuzz/$name.log"
+      echo "-- $name: FAILED; the input that shows it is saved in $(pwd)" >&2
+      exit 1
+    fi
   done
+  stage_took
 fi
 
 if [ -x tests/e2e/package.sh ]; then
-  stage "Debian package, installed and played end to end"
+  stage "Debian package: lintian, files, played end to end"
   tests/e2e/package.sh build/ci
+  stage_took
 fi
 
-stage "all stages passed"
+printf '\n==== all stages passed in %d min %d s\n' $((SECONDS / 60)) $((SECONDS % 60))

@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -103,7 +105,12 @@ bool isRealDisplay(const char* driver) {
   if (driver == nullptr) return false;
   if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
   const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-  return requested != nullptr && SDL_strcasestr(requested, driver) != nullptr;
+  if (requested == nullptr) return false;
+  // Asked in any case, maybe in a list ("x11,dummy"); SDL's names are lower case.
+  std::string asked(requested);
+  std::transform(asked.begin(), asked.end(), asked.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return asked.find(driver) != std::string::npos;
 }
 
 // One answer from the X server serves every question asked within a
@@ -246,8 +253,11 @@ void showFrame() {
 // ---------------------------------------------------------------- services
 
 void startPlatform() {
+  // A fixed seed replays the same obstacles and presents, for screenshots
+  // and bug reports; left unset, every game differs.
   const uint64_t counter = SDL_GetPerformanceCounter();
-  seedRandom(uint32_t(counter ^ (counter >> 32)));
+  seedRandom(host::seedFromText(std::getenv("YULETRAIN_SEED"))
+                 .value_or(uint32_t(counter ^ (counter >> 32))));
   // The game paces itself; waiting for the display as well would halve it.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   // The screen is drawn in software; the window takes it straight through

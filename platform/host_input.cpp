@@ -1,5 +1,8 @@
 #include "platform/host_input.h"
 
+#include <charconv>
+#include <cstring>
+
 namespace platform::host {
 
 int32_t ReleaseTracker::released(const KeySnapshot& snapshot, int32_t key) {
@@ -41,6 +44,15 @@ uint64_t FramePacer::remainingMicroseconds(uint64_t elapsed) const {
   const uint64_t ticksLeft = frequency_ / divisor + 1 - elapsed;
   const uint64_t micro = ticksLeft * 1000000 / frequency_;
   return micro == 0 ? 1 : micro;
+}
+
+std::optional<uint32_t> seedFromText(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  const char* end = text + std::strlen(text);
+  uint32_t seed = 0;
+  const auto [stop, error] = std::from_chars(text, end, seed);
+  if (text == end || error != std::errc{} || stop != end) return std::nullopt;
+  return seed;
 }
 
 }  // namespace platform::host

@@ -31,7 +31,8 @@ inline constexpr DrawTarget NoTarget = 0;
 // ---------------------------------------------------------------- services
 
 // Starts the platform's own services (text defaults, buffers, the random
-// generator seeded from the system clock, the window class). Call once, first.
+// generator seeded from the system clock, or from YULETRAIN_SEED when that
+// holds a number, the window class). Call once, first.
 void startPlatform();
 // Releases every service still held: sprites, fonts, sounds, music, windows.
 void stopPlatform();

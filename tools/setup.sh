@@ -1,25 +1,65 @@
 #!/usr/bin/env bash
-# Installs whatever this machine is missing to build, play and test the game
-# (Debian 12 or Ubuntu packages). Safe to run again: it installs nothing twice.
+# Installs what this machine is missing, with apt-get (Debian 12, Ubuntu 22.04
+# or later), using sudo when not run as root:
+#   tools/setup.sh play      to build and play the game (./play.sh)
+#   tools/setup.sh package   that, and what makes the Debian package
+#   tools/setup.sh test      all that, and every test tool (./test.sh)
+# Safe to run again: it asks dpkg once and installs nothing that is there.
 set -euo pipefail
+mode=${1:-play}
 
-packages=(
-  cmake ninja-build g++ pkg-config file dpkg-dev
-  libsdl2-dev libsdl2-ttf-dev libxmp-dev libfreetype-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  xvfb xauth xdotool openbox x11-utils imagemagick sox python3
-  xz-utils
-)
+play=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libxmp-dev libfreetype-dev
+      zlib1g-dev fonts-dejavu-core)
+package=(dpkg-dev file)
+tests=(python3 libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool openbox
+       x11-utils imagemagick sox lintian xz-utils)
+case $mode in
+  play) wanted=("${play[@]}") ;;
+  package) wanted=("${play[@]}" "${package[@]}") ;;
+  test) wanted=("${play[@]}" "${package[@]}" "${tests[@]}") ;;
+  *) echo "usage: tools/setup.sh play|package|test" >&2; exit 2 ;;
+esac
 
+installed=" $(dpkg-query -W -f='${db:Status-Status}:${Package} ' "${wanted[@]}" 2>/dev/null || true) "
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+for p in "${wanted[@]}"; do
+  [[ $installed == *" installed:$p "* ]] || missing+=("$p")
 done
-((${#missing[@]} == 0)) && exit 0
+
+# The sanitizers and libFuzzer need clang's own runtime, packed apart from
+# clang on some releases and inside it on others.
+sanitizer_runtime_missing() {
+  [ "$mode" = test ] || return 1
+  command -v clang >/dev/null || return 0
+  ! compgen -G "$(clang --print-runtime-dir)/libclang_rt.fuzzer*.a" >/dev/null
+}
+need_runtime=false
+sanitizer_runtime_missing && need_runtime=true
+((${#missing[@]} > 0)) || $need_runtime || exit 0
 
 sudo=()
 ((EUID == 0)) || sudo=(sudo)
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+# apt's own chatter goes to the log, shown only when something fails.
+apt() {
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 "$@" \
+    >>"$log" 2>&1 || { cat "$log" >&2; echo "setup: apt-get $1 failed" >&2; exit 1; }
+}
+listed=("${missing[@]}")
+$need_runtime && listed+=("clang's sanitizer runtime")
+echo "Installing: ${listed[*]}"
+apt update
+if $need_runtime; then
+  # The runtime that matches the clang that is (or will be) installed.
+  if command -v clang >/dev/null; then
+    major=$(clang -dumpversion | cut -d. -f1)
+  else
+    major=$(apt-cache depends clang | sed -n 's/^ *Depends: clang-\([0-9]*\)$/\1/p' | head -n 1)
+  fi
+  if [ -n "$major" ] && apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then
+    missing+=("libclang-rt-$major-dev")
+  fi
+fi
+((${#missing[@]} > 0)) || exit 0
+apt install "${missing[@]}"

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "platform/host_input.h"
@@ -161,6 +164,40 @@ TEST(FramePacer, RefusesCapsItCannotKeep) {
   EXPECT_FALSE(pacer.setCap(-5, 1000000));
   EXPECT_FALSE(pacer.setCap(60, 0));
   EXPECT_FALSE(pacer.capped());
+}
+
+TEST(Seed, OnlyAWholeDecimalNumberInRangeFixesTheSeed) {
+  struct Case {
+    const char* text;
+    std::optional<uint32_t> expected;
+  };
+  const Case cases[] = {
+      {"20261224", 20261224u},
+      {"0", 0u},
+      {"4294967295", 4294967295u},
+      {nullptr, std::nullopt},       // unset: the clock seeds
+      {"", std::nullopt},            // set but empty, as "off"
+      {"4294967296", std::nullopt},  // one past the generator's seeds
+      {"-1", std::nullopt},
+      {"12abc", std::nullopt},
+      {" 7", std::nullopt},
+      {"0x10", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(seedFromText(c.text), c.expected) << (c.text ? c.text : "(unset)");
+}
+
+TEST(Seed, StartUpSeedsFromYuletrainSeedAndOtherwiseFromTheClock) {
+  const auto firstDraws = [] {
+    platform::startPlatform();
+    return std::vector<int32_t>{platform::randomBelow(INT32_MAX), platform::randomBelow(INT32_MAX)};
+  };
+  setenv("YULETRAIN_SEED", "20261224", 1);
+  const std::vector<int32_t> seeded = firstDraws();
+  EXPECT_EQ(firstDraws(), seeded);
+  unsetenv("YULETRAIN_SEED");
+  EXPECT_NE(firstDraws(), seeded);
+  EXPECT_NE(firstDraws(), firstDraws());
 }
 
 }  // namespace

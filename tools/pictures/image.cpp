@@ -7,6 +7,8 @@
 #include <map>
 #include <stdexcept>
 
+#include <zlib.h>
+
 namespace pictures {
 
 Rgb mix(Rgb a, Rgb b, double t) {
@@ -265,27 +267,12 @@ std::vector<uint8_t> encodeBmp4Vga(const Image& image) {
 
 namespace {
 
-uint32_t crc32(const uint8_t* data, size_t n, uint32_t crc = 0) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
-
 void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
   put32be(png, uint32_t(data.size()));
   std::vector<uint8_t> body(type, type + 4);
   body.insert(body.end(), data.begin(), data.end());
   png.insert(png.end(), body.begin(), body.end());
-  put32be(png, crc32(body.data(), body.size()));
+  put32be(png, uint32_t(crc32(0, body.data(), uInt(body.size()))));
 }
 
 }  // namespace
@@ -301,19 +288,11 @@ std::vector<uint8_t> encodePng(const Image& image, Rgb transparent) {
                              clear ? uint8_t(0) : uint8_t(255)});
     }
   }
-  // zlib stream of stored (uncompressed) deflate blocks.
-  std::vector<uint8_t> z{0x78, 0x01};
-  for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
-    const size_t n = std::min<size_t>(65535, raw.size() - at);
-    z.push_back(at + n >= raw.size() ? 1 : 0);
-    put16(z, uint32_t(n));
-    put16(z, uint32_t(~n & 0xFFFF));
-    z.insert(z.end(), raw.begin() + long(at), raw.begin() + long(at + n));
-    if (raw.empty()) break;
-  }
-  uint32_t a = 1, b = 0;
-  for (uint8_t v : raw) a = (a + v) % 65521, b = (b + a) % 65521;
-  put32be(z, b << 16 | a);
+  uLongf packedSize = compressBound(uLong(raw.size()));
+  std::vector<uint8_t> z(packedSize);
+  if (compress2(z.data(), &packedSize, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+    throw std::runtime_error("cannot compress the picture");
+  z.resize(packedSize);
 
   std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> head;

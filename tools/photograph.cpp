@@ -1,0 +1,107 @@
+// Photographs the game for the README: the game's own start-up values, fonts
+// and sprites and its frame procedures, driven frame by frame by a scripted
+// player on the software screen. Counted in frames, not timed, so that with
+// YULETRAIN_SEED set one commit always makes the same pictures.
+//   photograph <dir>     writes title.ppm, play.ppm and game-over.ppm
+#include <cstdio>
+#include <string>
+
+#include "game/records.h"
+#include "game/shell.h"
+#include "media/catalogue.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "play/gameplay.h"
+#include "screens/ticker.h"
+#include "screens/title.h"
+
+namespace {
+
+using game::g;
+
+constexpr int16_t FreshPress = -32767;  // what GetAsyncKeyState says for a new click
+
+struct Cursor {
+  int32_t x;
+  int32_t y;
+};
+
+// One pass of the main loop's frame step, with the cursor and the left
+// button given instead of read from a window.
+void frame(Cursor cursor, bool click = false) {
+  g.mouseX = cursor.x;
+  g.mouseY = cursor.y;
+  switch (g.records.gameState) {
+    case game::Title:
+      screens::titleFrame();
+      screens::tickerFrame();
+      game::applyStartClick(click ? FreshPress : 0);
+      break;
+    case game::StartFade:
+      screens::titleFrame();
+      break;
+    case game::Playing:
+    case game::GameOverFade:
+      play::gameplayFrame(g.mouseX, g.mouseY);
+      break;
+  }
+}
+
+void frames(int count, Cursor cursor) {
+  for (int i = 0; i < count; ++i) frame(cursor);
+}
+
+bool save(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  std::fprintf(file, "P6\n%d %d\n255\n", platform::ScreenWidth, platform::ScreenHeight);
+  const uint32_t* pixels = platform::framePixels();
+  for (int32_t i = 0; i < platform::ScreenWidth * platform::ScreenHeight; ++i) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(pixels[i] >> 16),
+                                  static_cast<unsigned char>(pixels[i] >> 8),
+                                  static_cast<unsigned char>(pixels[i])};
+    std::fwrite(rgb, 1, 3, file);
+  }
+  const bool written = std::ferror(file) == 0;
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: photograph <dir>\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  platform::startPlatform();  // seeds the generator, from YULETRAIN_SEED when set
+  game::setFirstStartupValues();
+  game::setRemainingStartupValues();
+  platform::setScreenActive(true);
+  media::makeFonts();
+  media::makeSounds();
+  media::makeSprites();
+
+  const Cursor away{600, 60};  // over the sky, touching no Santa
+  const Cursor largeSanta{100, 330};
+  bool ok = true;
+
+  frames(150, away);  // the large Santa well grown, a ticker line up
+  ok = save(dir + "/title.ppm") && ok;
+
+  frame(largeSanta, true);
+  for (int i = 0; i < 200 && g.records.gameState != game::Playing; ++i) frame(largeSanta);
+  frames(120, away);        // the first obstacle on its way
+  frames(21, {240, 270});   // the front Santa jumps and rises
+  frame(away);
+  ok = save(dir + "/play.ppm") && ok;
+
+  // Left alone, the Santas are lost one by one.
+  for (int i = 0; i < 60 * 60 && g.records.gameState != game::GameOverFade; ++i) frame(away);
+  frames(10, away);  // "Game Over" up, the fade begun
+  ok = g.records.gameState == game::GameOverFade && save(dir + "/game-over.ppm") && ok;
+
+  platform::stopPlatform();
+  if (!ok) std::fprintf(stderr, "photograph: the pictures could not all be made in %s\n", dir.c_str());
+  return ok ? 0 : 1;
+}
