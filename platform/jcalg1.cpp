@@ -57,15 +57,6 @@ class BitReader {
   bool failed_ = false;
 };
 
-// How many more bytes a far match must be than its coded length.
-uint32_t lengthBonus(uint32_t offset) {
-  if (offset >= 0x10000) return 3;
-  if (offset >= 0x37FF) return 2;
-  if (offset >= 0x27F) return 1;
-  if (offset <= 127) return 4;
-  return 0;
-}
-
 }  // namespace
 
 uint32_t checksum(const uint8_t* data, size_t size) {

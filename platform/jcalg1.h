@@ -11,6 +11,16 @@ namespace jcalg1 {
 
 inline constexpr size_t HeaderSize = 10;
 
+// How many more bytes a match copies than its coded length says; the packer
+// and the unpacker must agree on it to the byte.
+constexpr uint32_t lengthBonus(uint32_t offset) {
+  if (offset >= 0x10000) return 3;
+  if (offset >= 0x37FF) return 2;
+  if (offset >= 0x27F) return 1;
+  if (offset <= 127) return 4;
+  return 0;
+}
+
 // The header's checksum of `size` bytes (0 for fewer than four).
 uint32_t checksum(const uint8_t* data, size_t size);
 

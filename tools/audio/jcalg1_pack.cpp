@@ -21,15 +21,6 @@ namespace {
 
 constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
 
-// How many more bytes a far match copies than its coded length says.
-uint32_t lengthBonus(uint32_t offset) {
-  if (offset >= 0x10000) return 3;
-  if (offset >= 0x37FF) return 2;
-  if (offset >= 0x27F) return 1;
-  if (offset <= 127) return 4;
-  return 0;
-}
-
 uint32_t gammaBits(uint32_t n) { return 2 * uint32_t(std::bit_width(n) - 1); }
 
 // Literals are written in eight bits, or in seven above a base: a mode is
