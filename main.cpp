@@ -1,4 +1,30 @@
-#include "game/shell.h"
+#include <cstdio>
+#include <string_view>
+#include <vector>
 
-// The game takes no arguments and always ends with 0.
-int main() { return game::run(); }
+#include "game/options.h"
+#include "game/shell.h"
+#include "platform/platform.h"
+
+// Help and version are answered before anything else starts: no window, no
+// audio device. A line the game does not understand ends it with code 2.
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const game::ParsedOptions parsed = game::parseOptions(arguments);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "yuletrain: %s\n%s", parsed.error.c_str(), game::usageLine().c_str());
+    return 2;
+  }
+  if (parsed.options.help) {
+    const std::vector<game::KeptFile> files = {
+        {platform::settingsPlace(), "scale, fullscreen and mute, kept from one run to the next"},
+    };
+    std::fputs(game::helpText(files).c_str(), stdout);
+    return 0;
+  }
+  if (parsed.options.version) {
+    std::fputs(game::versionText().c_str(), stdout);
+    return 0;
+  }
+  return game::run(parsed.options);
+}

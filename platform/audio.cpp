@@ -44,6 +44,8 @@ struct Audio {
   bool playing = false;
   int32_t step = FullStep;
   int64_t mixed = 0;
+  bool muted = false;  // heard as silence, though everything plays on
+  bool held = false;   // silence, and nothing moves on
 };
 
 Audio audio;
@@ -117,9 +119,14 @@ void mixChunk(int16_t* out, int32_t frames) {
 
 void mixLocked(int16_t* out, int32_t frames) {
   audio.mixed += frames;
+  if (audio.held) {
+    std::fill(out, out + 2 * frames, int16_t{0});
+    return;
+  }
   while (frames > 0) {
     const int32_t n = std::min(frames, ChunkFrames);
     mixChunk(out, n);
+    if (audio.muted) std::fill(out, out + 2 * n, int16_t{0});
     out += 2 * n;
     frames -= n;
   }
@@ -148,6 +155,8 @@ void releaseLocked() {
   audio.loaded = false;
   audio.playing = false;
   audio.step = FullStep;
+  audio.muted = false;
+  audio.held = false;
 }
 
 // The samples of a RIFF WAVE image: "fmt " at 12, and whatever chunk follows
@@ -414,6 +423,18 @@ void stopModule() {
   Guard g;
   if (!audio.loaded) return;
   audio.playing = false;
+}
+
+// ---------------------------------------------------------------- mixer
+
+void muteAudio(int32_t on) {
+  Guard g;
+  audio.muted = on != 0;
+}
+
+void holdAudio(int32_t on) {
+  Guard g;
+  audio.held = on != 0;
 }
 
 }  // namespace platform
