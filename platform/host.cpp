@@ -80,6 +80,10 @@ struct Host {
   // (whose borders must be made black) when SDL makes one.
   const SDL_Surface* shownSurface = nullptr;
   int shownWidth = 0, shownHeight = 0;
+  // The back buffer as the window's pixels show it now, so that a frame
+  // scales only what changed; stale after `repaint` is set.
+  std::vector<uint32_t> shownFrame;
+  bool repaint = true;
   std::vector<uint32_t> converted;  // the scaled picture, for other pixel formats
 };
 
@@ -101,6 +105,7 @@ int SDLCALL filterEvent(void*, SDL_Event* event) {
       // SDL makes new pixels for the new size, which may lie where the old
       // ones did.
       if (event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED) state.shownSurface = nullptr;
+      if (event->window.event == SDL_WINDOWEVENT_EXPOSED) state.repaint = true;
       return 1;
     case SDL_MOUSEBUTTONDOWN:
       if (event->button.button == SDL_BUTTON_LEFT) state.leftButton.press();
@@ -228,13 +233,16 @@ bool canLendTo(const SDL_Surface* surface) {
 // first, for the borders around the picture.
 void placePicture(SDL_Surface* surface) {
   const int32_t largest = coversDisplay() ? INT32_MAX : state.windowScale;
+  const host::PictureLayout before = state.picture;
   state.picture = host::pictureLayout(surface->w, surface->h, largest);
   state.picture.corner.x += state.screenCorner.x * state.picture.scale;
   state.picture.corner.y += state.screenCorner.y * state.picture.scale;
   if (surface == state.shownSurface && surface->w == state.shownWidth &&
-      surface->h == state.shownHeight)
+      surface->h == state.shownHeight && before.scale == state.picture.scale &&
+      before.corner.x == state.picture.corner.x && before.corner.y == state.picture.corner.y)
     return;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  state.repaint = true;
   state.shownSurface = surface;
   state.shownWidth = surface->w;
   state.shownHeight = surface->h;
@@ -246,8 +254,43 @@ void closeScreen() {
   state.screenOpen = false;
 }
 
+// Scales the rows of the back buffer that changed since the last frame (all
+// of them after a repaint) into the window's pixels, each from its first to
+// its last changed pixel: most of the title screen stands still, and the
+// window's pixels cost more to write than the back buffer to compare.
+// Returns the rectangle of window pixels written; empty when none.
+SDL_Rect copyChangedRows(const uint32_t* from, int32_t left, int32_t top, int32_t width,
+                         int32_t height, uint8_t* to, int pitch) {
+  const int32_t scale = state.picture.scale;
+  state.shownFrame.resize(size_t(ScreenWidth) * ScreenHeight);
+  uint32_t* shown = state.shownFrame.data() + top * ScreenWidth + left;
+  if (state.repaint) {
+    scaleNearest(from, ScreenWidth, width, height, scale, reinterpret_cast<uint32_t*>(to),
+                 size_t(pitch));
+    for (int32_t row = 0; row < height; ++row)
+      std::memcpy(shown + row * ScreenWidth, from + row * ScreenWidth, size_t(width) * 4);
+    state.repaint = false;
+    return {0, 0, width * scale, height * scale};
+  }
+  int32_t firstRow = height, endRow = 0;
+  for (int32_t row = 0; row < height; ++row, from += ScreenWidth, shown += ScreenWidth) {
+    int32_t first = 0, end = 0;
+    if (!changedRun(from, shown, width, first, end)) continue;
+    uint8_t* place = to + size_t(row) * size_t(scale) * size_t(pitch) +
+                     size_t(first) * size_t(scale) * sizeof(uint32_t);
+    scaleNearest(from + first, ScreenWidth, end - first, 1, scale,
+                 reinterpret_cast<uint32_t*>(place), size_t(pitch));
+    std::memcpy(shown + first, from + first, size_t(end - first) * sizeof(uint32_t));
+    firstRow = std::min(firstRow, row);
+    endRow = row + 1;
+  }
+  if (firstRow >= endRow) return {0, 0, 0, 0};
+  return {0, firstRow * scale, width * scale, (endRow - firstRow) * scale};
+}
+
 // Copies the picture, scaled, into the window's pixels, clipped to them.
-void copyScaled(SDL_Surface* surface) {
+// Returns the rectangle of the window's pixels that changed.
+SDL_Rect copyScaled(SDL_Surface* surface) {
   const int32_t scale = state.picture.scale;
   const Point corner = state.picture.corner;
   // The source pixels whose squares lie wholly inside the window's pixels.
@@ -255,18 +298,20 @@ void copyScaled(SDL_Surface* surface) {
   const int32_t top = corner.y >= 0 ? 0 : (-corner.y + scale - 1) / scale;
   const int32_t right = std::min(ScreenWidth, (surface->w - corner.x) / scale);
   const int32_t bottom = std::min(ScreenHeight, (surface->h - corner.y) / scale);
-  if (left >= right || top >= bottom) return;
+  if (left >= right || top >= bottom) return {0, 0, 0, 0};
   const uint32_t* from = framePixels() + top * ScreenWidth + left;
   const int32_t width = right - left, height = bottom - top;
-  if (SDL_LockSurface(surface) != 0) return;
-  auto* to = static_cast<uint8_t*>(surface->pixels) + (corner.y + top * scale) * surface->pitch +
-             (corner.x + left * scale) * surface->format->BytesPerPixel;
+  if (SDL_LockSurface(surface) != 0) return {0, 0, 0, 0};
+  const Point place{corner.x + left * scale, corner.y + top * scale};
+  auto* to = static_cast<uint8_t*>(surface->pixels) + place.y * surface->pitch +
+             place.x * surface->format->BytesPerPixel;
+  SDL_Rect changed{place.x, place.y, width * scale, height * scale};
   // The back buffer is 0x00RRGGBB, the layout X windows of 24 or 32 bits
   // use: scaled straight in. Other depths get a conversion after scaling.
   const Uint32 format = surface->format->format;
   if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
-    scaleNearest(from, ScreenWidth, width, height, scale, reinterpret_cast<uint32_t*>(to),
-                 size_t(surface->pitch));
+    const SDL_Rect rows = copyChangedRows(from, left, top, width, height, to, surface->pitch);
+    changed = {place.x + rows.x, place.y + rows.y, rows.w, rows.h};
   } else {
     const int32_t wide = width * scale, high = height * scale;
     state.converted.resize(size_t(wide) * size_t(high));
@@ -276,6 +321,7 @@ void copyScaled(SDL_Surface* surface) {
                       wide * int(sizeof(uint32_t)), format, to, surface->pitch);
   }
   SDL_UnlockSurface(surface);
+  return changed;
 }
 
 // Shows the back buffer in the window. The window's pixels live in memory
@@ -300,8 +346,13 @@ void showFrame() {
     SDL_UpdateWindowSurface(state.window);
     return;
   }
-  copyScaled(surface);
-  SDL_UpdateWindowSurface(state.window);
+  // After a repaint the borders around the picture go too.
+  const bool whole = state.repaint;
+  const SDL_Rect changed = copyScaled(surface);
+  if (whole)
+    SDL_UpdateWindowSurface(state.window);
+  else if (changed.w > 0 && changed.h > 0)
+    SDL_UpdateWindowSurfaceRects(state.window, &changed, 1);
 }
 
 }  // namespace

@@ -50,6 +50,55 @@ int32_t widenByMore(const uint32_t* from, int32_t width, int32_t scale, uint32_t
   }
   return x;
 }
+// Widened rows written straight to memory, past the cache: the window's
+// pixels are read next by the display server, not by us, and an ordinary
+// store would first fetch every line back from wherever the server left it.
+// Needs 16-byte aligned rows; returns false, writing nothing, without them.
+template <int32_t Scale>
+bool streamRows(const uint32_t* from, int32_t fromStride, int32_t width, int32_t height,
+                uint8_t* out, size_t toPitch) {
+  if (reinterpret_cast<uintptr_t>(out) % 16 != 0 || toPitch % 16 != 0 || width % 4 != 0)
+    return false;
+  for (int32_t y = 0; y < height; ++y, from += fromStride, out += toPitch * Scale) {
+    for (int32_t x = 0; x < width; x += 4) {
+      const V v = load(from + x);
+      V wide[Scale];
+      if constexpr (Scale == 2) {
+        wide[0] = _mm_unpacklo_epi32(v, v);
+        wide[1] = _mm_unpackhi_epi32(v, v);
+      } else if constexpr (Scale == 3) {
+        wide[0] = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0));
+        wide[1] = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1));
+        wide[2] = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2));
+      } else {
+        wide[0] = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 0, 0, 0));
+        wide[1] = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 1, 1));
+        wide[2] = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 2, 2));
+        wide[3] = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3));
+      }
+      for (int32_t row = 0; row < Scale; ++row) {
+        auto* to = reinterpret_cast<V*>(out + size_t(row) * toPitch) + size_t(x) * Scale / 4;
+        for (int32_t i = 0; i < Scale; ++i) _mm_stream_si128(to + i, wide[i]);
+      }
+    }
+  }
+  _mm_sfence();
+  return true;
+}
+
+bool streamScaled(const uint32_t* from, int32_t fromStride, int32_t width, int32_t height,
+                  int32_t scale, uint8_t* out, size_t toPitch) {
+  switch (scale) {
+    case 2: return streamRows<2>(from, fromStride, width, height, out, toPitch);
+    case 3: return streamRows<3>(from, fromStride, width, height, out, toPitch);
+    case 4: return streamRows<4>(from, fromStride, width, height, out, toPitch);
+    default: return false;
+  }
+}
+#else
+bool streamScaled(const uint32_t*, int32_t, int32_t, int32_t, int32_t, uint8_t*, size_t) {
+  return false;
+}
 #endif
 
 // One row of the picture, widened.
@@ -79,6 +128,7 @@ void scaleNearest(const uint32_t* from, int32_t fromStride, int32_t width, int32
       std::memcpy(out, from, size_t(width) * sizeof(uint32_t));
     return;
   }
+  if (streamScaled(from, fromStride, width, height, scale, out, toPitch)) return;
   // Widened once into a row that stays in the cache, then copied out: the
   // window's pixels are only ever written, never read back.
   alignas(16) static thread_local uint32_t row[MaxRowPixels + 4];
@@ -93,6 +143,55 @@ void scaleNearest(const uint32_t* from, int32_t fromStride, int32_t width, int32
     }
     out += toPitch * size_t(scale);
   }
+}
+
+namespace {
+
+constexpr int32_t Block = 16;
+
+// Plain loops, left for the compiler to vectorize at the widest the
+// processor offers.
+[[gnu::always_inline]] inline bool blockEqual(const uint32_t* now, const uint32_t* before) {
+  uint32_t difference = 0;
+  for (int32_t i = 0; i < Block; ++i) difference |= now[i] ^ before[i];
+  return difference == 0;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define YULE_WIDEST [[gnu::target_clones("avx2", "default")]]
+#else
+#define YULE_WIDEST
+#endif
+
+// The first block that differs, counted from the left, and the end of the
+// last one, from the right; blocks clamped inside the row. Rows differ.
+YULE_WIDEST void differingBlocks(const uint32_t* now, const uint32_t* before, int32_t width,
+                                 int32_t& first, int32_t& end) {
+  int32_t a = 0;
+  while (blockEqual(now + std::min(a, width - Block), before + std::min(a, width - Block)))
+    a += Block;
+  a = std::min(a, width - Block);
+  int32_t b = (width + Block - 1) / Block * Block;  // every pixel from b on is unchanged
+  while (b - Block > a &&
+         blockEqual(now + std::min(b - Block, width - Block), before + std::min(b - Block, width - Block)))
+    b -= Block;
+  first = a;
+  end = std::min(width, b);
+}
+
+}  // namespace
+
+bool changedRun(const uint32_t* now, const uint32_t* before, int32_t width, int32_t& first,
+                int32_t& end) {
+  if (width <= 0 || std::memcmp(now, before, size_t(width) * sizeof(uint32_t)) == 0) return false;
+  if (width < Block) {
+    first = 0;
+    end = width;
+    return true;
+  }
+  differingBlocks(now, before, width, first, end);
+  first &= ~3;
+  return true;
 }
 
 }  // namespace platform

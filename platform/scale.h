@@ -13,4 +13,10 @@ namespace platform {
 void scaleNearest(const uint32_t* from, int32_t fromStride, int32_t width, int32_t height,
                   int32_t scale, uint32_t* to, size_t toPitch);
 
+// Where two rows of `width` pixels differ: from `first` up to `end`, both
+// multiples of 4 (or `width`), so that the run scales onto whole 16-byte
+// groups. False, leaving both alone, when the rows are equal.
+bool changedRun(const uint32_t* now, const uint32_t* before, int32_t width, int32_t& first,
+                int32_t& end);
+
 }  // namespace platform
