@@ -69,19 +69,6 @@ void drawPausedLine() {
   endDrawing();
 }
 
-// The line goes on a copy of the frozen frame's place: the frame comes back
-// whole on resuming, and the game's frames go on as if never stopped.
-void togglePause() {
-  desk.paused = !desk.paused;
-  holdAudio(desk.paused ? 1 : 0);
-  if (desk.paused) {
-    keepFrame();
-    drawPausedLine();
-  } else {
-    restoreFrame();
-  }
-}
-
 void toggleFullscreen() {
   desk.settings.fullscreen = !desk.settings.fullscreen;
   setFullscreen(desk.settings.fullscreen ? 1 : 0);
@@ -120,6 +107,19 @@ void takeKeys() {
 }
 
 bool paused() { return desk.paused; }
+
+// The line is drawn over the frozen frame, which is kept aside and put back
+// on resuming: the game's frames go on as if it had never stopped.
+void togglePause() {
+  desk.paused = !desk.paused;
+  holdAudio(desk.paused ? 1 : 0);
+  if (desk.paused) {
+    keepFrame();
+    drawPausedLine();
+  } else {
+    restoreFrame();
+  }
+}
 
 void reset() { desk = Desk{}; }
 

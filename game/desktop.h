@@ -16,6 +16,9 @@ int32_t prepare(const Options& options);
 void takeKeys();
 // True while the game is paused: no frame procedure runs.
 bool paused();
+// Pauses (holding the audio, with a "Paused" line over the frozen frame) or
+// goes on from exactly where the game stood.
+void togglePause();
 // Forgets the pause and the settings read; for tests and a fresh start.
 void reset();
 

@@ -23,16 +23,13 @@ bool absolute(const char* path) { return path != nullptr && path[0] == '/'; }
 }  // namespace
 
 std::string settingsPath(const char* xdgConfigHome, const char* home) {
-  std::string directory;
-  if (absolute(xdgConfigHome))
-    directory = xdgConfigHome;
-  else if (absolute(home))
-    directory = std::string(home) + "/.config";
-  else
-    return {};
-  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-  if (directory == "/") directory.clear();
-  return directory + "/yuletrain/settings.ini";
+  auto withoutEndSlashes = [](std::string directory) {
+    while (!directory.empty() && directory.back() == '/') directory.pop_back();
+    return directory;
+  };
+  if (absolute(xdgConfigHome)) return withoutEndSlashes(xdgConfigHome) + "/yuletrain/settings.ini";
+  if (absolute(home)) return withoutEndSlashes(home) + "/.config/yuletrain/settings.ini";
+  return {};
 }
 
 }  // namespace host
