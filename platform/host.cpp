@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,9 @@ struct Host {
   uint32_t* lentPixels = nullptr;
   PresentObserver presentObserver = nullptr;
   host::PressTracker presses;
+  // Keys that went down since keyPressed last asked, as events tell it: a
+  // tap shorter than a frame falls between two snapshots.
+  std::array<bool, 256> keyWentDown{};
   int32_t windowScale = 1;
   bool fullscreen = false;
   // Where the last frame was shown in the client area.
@@ -113,15 +117,20 @@ int SDLCALL filterEvent(void*, SDL_Event* event) {
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
       return 0;
+    case SDL_KEYDOWN:
+      if (event->key.repeat == 0)
+        state.keyWentDown[host::directInputKey(event->key.keysym.scancode)] = true;
+      return 0;
     default:
       return 1;
   }
 }
 
 // The input is read as state, not as events: left queued, these would only
-// pile up in front of the messages the game takes one per frame.
+// pile up in front of the messages the game takes one per frame. Key presses
+// are seen by the filter, which latches them and drops them.
 void ignoreInputEvents() {
-  for (Uint32 type : {SDL_MOUSEMOTION, SDL_KEYDOWN, SDL_KEYUP, SDL_TEXTINPUT,
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_KEYUP, SDL_TEXTINPUT,
                       SDL_TEXTEDITING, SDL_KEYMAPCHANGED})
     SDL_EventState(type, SDL_IGNORE);
 }
@@ -549,7 +558,13 @@ int32_t pollKeyboard() {
 
 int32_t keyReleased(int32_t key) { return state.releases.released(state.keys, key); }
 
-int32_t keyPressed(int32_t key) { return state.presses.pressed(state.keys, key); }
+int32_t keyPressed(int32_t key) {
+  if (key < 0 || key >= int32_t(state.keyWentDown.size())) return 0;
+  const bool wentDown = state.keyWentDown[size_t(key)];
+  state.keyWentDown[size_t(key)] = false;
+  // A press seen both ways in one pass is still one press.
+  return (state.presses.pressed(state.keys, key) != 0 || wentDown) ? 1 : 0;
+}
 
 int32_t keyHeld(int32_t key) {
   return key >= 0 && key < int32_t(state.keys.size()) && state.keys[size_t(key)] != 0 ? 1 : 0;
