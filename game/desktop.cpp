@@ -1,5 +1,6 @@
 #include "game/desktop.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "game/records.h"
@@ -88,7 +89,13 @@ int32_t prepare(const Options& options) {
   desk.settings = withOptions(kept, options);
   if (desk.settings != kept) save();
   muteAudio(desk.settings.mute ? 1 : 0);
-  const int32_t scale = desk.settings.scale == FitScale ? fittingScale() : desk.settings.scale;
+  int32_t scale = desk.settings.scale;
+  // A scale asked for now is taken as it is; one kept from a larger screen
+  // is not let past what fits this one.
+  if (scale == FitScale)
+    scale = fittingScale();
+  else if (!options.scale)
+    scale = std::min(scale, fittingScale());
   setWindowScale(scale);
   setFullscreen(desk.settings.fullscreen ? 1 : 0);
   return scale;

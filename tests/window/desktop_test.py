@@ -15,9 +15,10 @@
   desktop_test.py cli <yuletrain>          (no display, no audio device)
       --help and --version answer with code 0, a bad option gets the usage on
       standard error and code 2, and none of them touches the settings.
-  desktop_test.py damaged <yuletrain>      (under an X server)
-      a damaged settings file: one line on standard error, the defaults, and
-      the file left as it was.
+  desktop_test.py kept <yuletrain>         (under an X server, 1024 x 768)
+      a kept scale too large for the screen is lowered to what fits, and the
+      file is not rewritten; a damaged settings file gives one line on
+      standard error and the defaults, and is left as it was.
 """
 
 import os
@@ -288,10 +289,26 @@ def test_cli(program):
     print("--help and --version: code 0, no window, no audio; bad lines: usage, code 2")
 
 
-def test_damaged(program):
+def test_kept(program):
     env = x.clean_environment()
     path = settings_file(env)
     os.makedirs(os.path.dirname(path))
+
+    # A scale kept from a larger screen is lowered to what fits this one.
+    kept = "scale = 8\nmute = yes\n"
+    with open(path, "w") as f:
+        f.write(kept)
+    game = Game(program, env=env)
+    try:
+        check(game.client[2:] == (640, 400), f"client area {game.client[2:]} for a kept 8")
+        check(game.quit() == 0, "exit code after Escape")
+        err = game.process.stderr.read()
+        check(err == "", f"stderr {err!r}")
+        check(read(path) == kept, "the settings were rewritten with nothing changed")
+        print("kept scale 8 on a 1024 x 768 screen: a 640 x 400 window, the file untouched")
+    finally:
+        game.stop()
+
     damaged = "scale = 3\nthis line is not a setting\n\x00\x01"
     with open(path, "w") as f:
         f.write(damaged)
@@ -313,7 +330,7 @@ def test_damaged(program):
 def main():
     mode, program = sys.argv[1], sys.argv[2]
     tests = {"scale": test_scale, "jump": test_jump, "fullscreen": test_fullscreen,
-             "cli": test_cli, "damaged": test_damaged}
+             "cli": test_cli, "kept": test_kept}
     manager = x.start_window_manager() if mode in ("scale", "jump", "fullscreen") else None
     try:
         tests[mode](program)
