@@ -149,47 +149,68 @@ namespace {
 
 constexpr int32_t Block = 16;
 
-// Plain loops, left for the compiler to vectorize at the widest the
-// processor offers.
+// Sixteen pixels at once, in vectors as wide as the processor offers: the
+// differences of a block folded in halves down to two words.
+using Pixels16 = uint32_t __attribute__((vector_size(64)));
+using Pixels8 = uint32_t __attribute__((vector_size(32)));
+using Pixels4 = uint32_t __attribute__((vector_size(16)));
+
 [[gnu::always_inline]] inline bool blockEqual(const uint32_t* now, const uint32_t* before) {
-  uint32_t difference = 0;
-  for (int32_t i = 0; i < Block; ++i) difference |= now[i] ^ before[i];
-  return difference == 0;
+  Pixels16 a, b;
+  std::memcpy(&a, now, sizeof a);
+  std::memcpy(&b, before, sizeof b);
+  const Pixels16 differ = a ^ b;
+  Pixels8 low8, high8;
+  std::memcpy(&low8, &differ, sizeof low8);
+  std::memcpy(&high8, reinterpret_cast<const char*>(&differ) + sizeof low8, sizeof high8);
+  const Pixels8 differ8 = low8 | high8;
+  Pixels4 low4, high4;
+  std::memcpy(&low4, &differ8, sizeof low4);
+  std::memcpy(&high4, reinterpret_cast<const char*>(&differ8) + sizeof low4, sizeof high4);
+  const Pixels4 differ4 = low4 | high4;
+  uint64_t words[2];
+  std::memcpy(words, &differ4, sizeof words);
+  return (words[0] | words[1]) == 0;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define YULE_WIDEST [[gnu::target_clones("avx2", "default")]]
+#define YULE_WIDEST [[gnu::target_clones("avx512f", "avx2", "default")]]
 #else
 #define YULE_WIDEST
 #endif
 
 // The first block that differs, counted from the left, and the end of the
-// last one, from the right; blocks clamped inside the row. Rows differ.
-YULE_WIDEST void differingBlocks(const uint32_t* now, const uint32_t* before, int32_t width,
+// last one, from the right; blocks clamped inside the row. False when no
+// block differs.
+YULE_WIDEST bool differingBlocks(const uint32_t* now, const uint32_t* before, int32_t width,
                                  int32_t& first, int32_t& end) {
+  const int32_t lastBlock = width - Block;
   int32_t a = 0;
-  while (blockEqual(now + std::min(a, width - Block), before + std::min(a, width - Block)))
+  while (a < width && blockEqual(now + std::min(a, lastBlock), before + std::min(a, lastBlock)))
     a += Block;
-  a = std::min(a, width - Block);
+  if (a >= width) return false;
+  a = std::min(a, lastBlock);
   int32_t b = (width + Block - 1) / Block * Block;  // every pixel from b on is unchanged
   while (b - Block > a &&
-         blockEqual(now + std::min(b - Block, width - Block), before + std::min(b - Block, width - Block)))
+         blockEqual(now + std::min(b - Block, lastBlock), before + std::min(b - Block, lastBlock)))
     b -= Block;
   first = a;
   end = std::min(width, b);
+  return true;
 }
 
 }  // namespace
 
 bool changedRun(const uint32_t* now, const uint32_t* before, int32_t width, int32_t& first,
                 int32_t& end) {
-  if (width <= 0 || std::memcmp(now, before, size_t(width) * sizeof(uint32_t)) == 0) return false;
   if (width < Block) {
+    if (width <= 0 || std::memcmp(now, before, size_t(width) * sizeof(uint32_t)) == 0)
+      return false;
     first = 0;
     end = width;
     return true;
   }
-  differingBlocks(now, before, width, first, end);
+  if (!differingBlocks(now, before, width, first, end)) return false;
   first &= ~3;
   return true;
 }
