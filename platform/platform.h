@@ -104,6 +104,7 @@ int32_t fullscreen();
 // ---------------------------------------------------------------- input
 
 inline constexpr int32_t KeyEscape = 1;  // keyboard scan code numbering
+// The keys a player presses for fullscreen, pause and mute.
 inline constexpr int32_t KeyReturn = 0x1C;
 inline constexpr int32_t KeyP = 0x19;
 inline constexpr int32_t KeyM = 0x32;
@@ -121,8 +122,9 @@ int32_t pollKeyboard();
 // snapshot after a call that found it down; 0 otherwise.
 int32_t keyReleased(int32_t key);
 // 1 exactly once per press: on the first call that finds the key down in the
-// snapshot after a call that found it up (a key held at the first call is
-// not pressed); 0 otherwise.
+// snapshot after a call that found it up, or that follows a press the window
+// was told of (a tap between two snapshots); a key held since before the
+// first call is not pressed. 0 otherwise.
 int32_t keyPressed(int32_t key);
 // 1 while the key is down in the last snapshot, 0 otherwise.
 int32_t keyHeld(int32_t key);
