@@ -11,7 +11,7 @@
   desktop_test.py fullscreen <yuletrain>   (under openbox, 3840 x 2160 screen)
       F11 covers the screen, the picture at the largest whole scale centred
       on black, and back to the same window; P shows "Paused" and goes on;
-      fullscreen is kept in the settings file as it changes.
+      fullscreen and mute (M) are kept in the settings file as they change.
   desktop_test.py cli <yuletrain>          (no display, no audio device)
       --help and --version answer with code 0, a bad option gets the usage on
       standard error and code 2, and none of them touches the settings.
@@ -247,6 +247,12 @@ def test_fullscreen(program):
         x.hold_key("p")
         x.wait_for("the title again", game.title_shown, 10)
         print('P: "Paused" over the dimmed frame, and P again goes on')
+
+        x.hold_key("m")
+        x.wait_for("mute kept", lambda: "mute = yes" in read(path), 5)
+        x.hold_key("m")
+        x.wait_for("sound kept", lambda: "mute = no" in read(path), 5)
+        print("M: mute on and off, kept in the settings file")
 
         x.hold_key("F11")
         x.wait_for("the window again", lambda: x.client_geometry(game.window) == window_client, 10)
