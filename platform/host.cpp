@@ -209,6 +209,19 @@ Point cursor() {
   return host::gameCursor({global.x - origin.x, global.y - origin.y}, state.picture, windowFrame());
 }
 
+// A window manager frames a new window a moment after it shows. Without
+// one there is no frame to wait for, hence the bound.
+void waitForFrame() {
+  constexpr Uint64 LongestWaitMs = 300;
+  const Uint64 end = SDL_GetTicks64() + LongestWaitMs;
+  for (;;) {
+    SDL_PumpEvents();
+    const Point frame = windowFrame();
+    if (frame.x != 0 || frame.y != 0 || SDL_GetTicks64() >= end) return;
+    SDL_Delay(5);
+  }
+}
+
 void setWindowIcon(SDL_Window* window) {
   SDL_RWops* bytes = SDL_RWFromConstMem(embedded::snowmanIconBmp, int(embedded::snowmanIconBmpSize));
   SDL_Surface* icon = bytes != nullptr ? SDL_LoadBMP_RW(bytes, 1) : nullptr;
@@ -441,7 +454,6 @@ int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width,
     return 0;
   Uint32 windowFlags = SDL_WINDOW_HIDDEN;
   if ((flags & WindowCaption) == 0) windowFlags |= SDL_WINDOW_BORDERLESS;
-  if (state.fullscreen) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // On X11 the first position SDL is given places the outer frame; the
   // window is never moved afterwards, as later moves place the client area.
   SDL_Window* window = SDL_CreateWindow(caption != nullptr ? caption : "", x, y,
@@ -452,6 +464,12 @@ int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width,
   if ((flags & WindowCaption) != 0) host::keepOnlyCloseBox(window);
   SDL_ShowWindow(window);
   state.window = window;
+  // Shown in a window first even when it is to cover the display: the
+  // cursor is measured with the frame the window manager gives a window.
+  if (state.fullscreen) {
+    waitForFrame();
+    setFullscreen(1);
+  }
   return int32_t(SDL_GetWindowID(window));
 }
 

@@ -12,6 +12,9 @@
       F11 covers the screen, the picture at the largest whole scale centred
       on black, and back to the same window; P shows "Paused" and goes on;
       fullscreen and mute (M) are kept in the settings file as they change.
+  desktop_test.py fullscreen-cursor <host_probe>  (openbox, 3840 x 2160)
+      a window opened in fullscreen measures the cursor with the frame a
+      window of this manager has, at the picture's scale and corner.
   desktop_test.py cli <yuletrain>          (no display, no audio device)
       --help and --version answer with code 0, a bad option gets the usage on
       standard error and code 2, and none of them touches the settings.
@@ -27,6 +30,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xharness as x  # noqa: E402
+from window_test import expect_line, probe_lines  # noqa: E402
 
 CAPTION = "Yuletrain - "
 WIDTH, HEIGHT = 640, 400
@@ -266,6 +270,55 @@ def test_fullscreen(program):
         game.stop()
 
 
+def probe_cursor(probe_program, args, points):
+    """Runs the host probe and waits, for each desktop point, for the cursor
+    it reports there. Returns the probe's window."""
+    probe = subprocess.Popen([probe_program, *args], env=x.clean_environment(),
+                             stdout=subprocess.PIPE, text=True)
+    try:
+        lines = probe_lines(probe)
+        window = x.find_window(CAPTION, process=probe)
+        for (px, py), want in points(window):
+            x.move_to(px, py)
+            expect_line(lines, lambda line, w=f"cursor {want[0]} {want[1]}": line == w)
+        x.focus(window)
+        for _ in range(3):
+            x.hold_key("Escape")
+            if x.wait_exit(probe, 5) is not None:
+                break
+        check(probe.returncode == 0, f"probe exit {probe.returncode}")
+    finally:
+        if probe.poll() is None:
+            probe.kill()
+
+
+def test_fullscreen_cursor(probe_program):
+    """A window that opens in fullscreen still measures the cursor with the
+    frame a window of this manager has."""
+    frame = {}
+
+    def windowed(window):
+        x.wait_for("the frame's extents", lambda: x.frame_extents(window) != (0, 0, 0, 0), 10)
+        left, _, top, _ = x.frame_extents(window)
+        frame["left"], frame["top"] = left, top
+        cx, cy, _, _ = x.client_geometry(window)
+        return [((cx, cy), (left, top))]
+
+    probe_cursor(probe_program, [], windowed)
+    left, top = frame["left"], frame["top"]
+
+    def covering(window):
+        x.wait_for("the window covering the screen",
+                   lambda: x.client_geometry(window) == (0, 0, 3840, 2160), 10)
+        # Scale 5, the picture's corner at (320, 80).
+        return [((320, 80), (left, top)), ((319, 79), (left - 1, top - 1)),
+                ((320 + 5 * 249 + 4, 80 + 5 * 201), (left + 249, top + 201)),
+                ((0, 0), (left - 64, top - 16))]
+
+    probe_cursor(probe_program, ["--fullscreen"], covering)
+    print(f"opened in fullscreen: the cursor measured with the window's frame ({left}, {top})")
+
+
 def test_cli(program):
     env = x.clean_environment({"SDL_AUDIODRIVER": "no-such-driver"})
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
@@ -336,8 +389,9 @@ def test_kept(program):
 def main():
     mode, program = sys.argv[1], sys.argv[2]
     tests = {"scale": test_scale, "jump": test_jump, "fullscreen": test_fullscreen,
-             "cli": test_cli, "kept": test_kept}
-    manager = x.start_window_manager() if mode in ("scale", "jump", "fullscreen") else None
+             "fullscreen-cursor": test_fullscreen_cursor, "cli": test_cli, "kept": test_kept}
+    with_manager = ("scale", "jump", "fullscreen", "fullscreen-cursor")
+    manager = x.start_window_manager() if mode in with_manager else None
     try:
         tests[mode](program)
     finally:
