@@ -195,10 +195,10 @@ Point windowFrame() {
   if (coversDisplay()) return state.windowFrame;
   int top = 0, left = 0;
   if (SDL_GetWindowBordersSize(state.window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
-  // Zeros while a window comes back from fullscreen, before the manager
-  // has framed it again.
+  // Zeros also while a window comes back from fullscreen, before the
+  // manager has framed it again: the frame it had stands in.
   if (top != 0 || left != 0) state.windowFrame = {left, top};
-  return {left, top};
+  return state.windowFrame;
 }
 
 Point cursor() {
@@ -525,6 +525,7 @@ void closeWindow(int32_t number) {
   state.window = nullptr;
   state.serverPointer = {};
   state.shownSurface = nullptr;
+  state.windowFrame = {0, 0};
 }
 
 // ---------------------------------------------------------------- desktop
