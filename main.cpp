@@ -1,33 +1,34 @@
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "game/best_score.h"
+#include "game/options.h"
 #include "game/shell.h"
+#include "platform/platform.h"
 
-namespace {
-
-constexpr const char* Usage =
-    "Usage: yuletrain [--help | --reset-best]\n"
-    "A line of Santas walks through a snowy night: touch one with the mouse\n"
-    "cursor to make it jump. Let go of Escape to quit.\n"
-    "\n"
-    "  --help        show this help and exit\n"
-    "  --reset-best  forget the best score kept and exit\n"
-    "\n";
-
-}  // namespace
-
-// The game itself takes no arguments: these two are about it, and anything
-// else is ignored as it always was. Only a reset that failed ends with 1.
+// Help, version and the reset of the best score are answered before anything
+// else starts: no window, no audio device. A line the game does not
+// understand ends it with code 2.
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view option = argv[i];
-    if (option == "--help") {
-      std::fputs(Usage, stdout);
-      std::fputs(game::bestScoreHelp().c_str(), stdout);
-      return 0;
-    }
-    if (option == "--reset-best") return game::resetBestScoreCommand();
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const game::ParsedOptions parsed = game::parseOptions(arguments);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "yuletrain: %s\n%s", parsed.error.c_str(), game::usageLine().c_str());
+    return 2;
   }
-  return game::run();
+  if (parsed.options.help) {
+    const std::vector<game::KeptFile> files = {
+        {platform::settingsPlace(), "scale, fullscreen and mute, kept from one run to the next"},
+        game::bestScoreFile(),
+    };
+    std::fputs(game::helpText(files).c_str(), stdout);
+    return 0;
+  }
+  if (parsed.options.version) {
+    std::fputs(game::versionText().c_str(), stdout);
+    return 0;
+  }
+  if (parsed.options.resetBest) return game::resetBestScoreCommand();
+  return game::run(parsed.options);
 }

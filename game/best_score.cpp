@@ -30,11 +30,8 @@ void recordFinalScore() {
   platform::setWindowCaption(windowCaption(best).c_str());
 }
 
-std::string bestScoreHelp() {
-  const std::string where = platform::bestScoreLocation();
-  if (where.empty())
-    return "The best score is kept for each run only: neither XDG_DATA_HOME nor HOME is set.\n";
-  return "The best score is kept in " + where + ".\n";
+KeptFile bestScoreFile() {
+  return {platform::bestScoreLocation(), "your best score, shown in the window's title bar"};
 }
 
 int resetBestScoreCommand() {

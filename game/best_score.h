@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/options.h"
+
 namespace game {
 
 // "Yuletrain - best 2130"; with no best yet (0), the game's own notice.
@@ -15,8 +17,8 @@ void recallBestScore();
 // is offered as the best, and the caption follows the best kept.
 void recordFinalScore();
 
-// For --help: a line that says where the best score is kept.
-std::string bestScoreHelp();
+// For --help: where the best score is kept (nowhere with HOME unset).
+KeptFile bestScoreFile();
 // --reset-best: forgets the kept best and says so. 0 when done, 1 when not.
 int resetBestScoreCommand();
 

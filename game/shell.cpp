@@ -1,6 +1,7 @@
 #include "game/shell.h"
 
 #include "game/best_score.h"
+#include "game/desktop.h"
 #include "game/records.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
@@ -29,10 +30,11 @@ bool platformReady() {
   return true;
 }
 
-bool openWindow() {
+// The window shows the screen `scale` times larger.
+bool openWindow(int32_t scale) {
   // The outer corner, frame included, goes here, as the game always did.
-  const int32_t x = (desktopWidth() - ScreenWidth) >> 1;
-  const int32_t y = (desktopHeight() - ScreenHeight) >> 1;
+  const int32_t x = (desktopWidth() - ScreenWidth * scale) >> 1;
+  const int32_t y = (desktopHeight() - ScreenHeight * scale) >> 1;
   g.gameWindow = openGameWindow(0, x, y, ScreenWidth, ScreenHeight,
                                 WindowCaption | WindowSysMenu, windowCaption(g.bestScore).c_str());
   return g.gameWindow != 0;
@@ -79,13 +81,14 @@ void applyStartClick(int16_t leftButton) {
   }
 }
 
-bool startUp() {
+bool startUp(const Options& options) {
   startPlatform();
   setFirstStartupValues();
   if (!platformReady()) return false;
   setRemainingStartupValues();
   recallBestScore();
-  if (!openWindow()) return false;
+  desktop::reset();
+  if (!openWindow(desktop::prepare(options))) return false;
   openGameScreen(g.gameWindow, 0, 0, ScreenWidth, ScreenHeight, 0, 0, 0);
   setFrameCap(FrameCap);
   makeMedia();
@@ -95,9 +98,15 @@ bool startUp() {
 void runPass() {
   presentFrame();
   pollKeyboard();
+  desktop::takeKeys();
   g.mouseX = cursorX();
   g.mouseY = cursorY();
-  if (screenActive() != 0) runFrame(g.records.gameState);
+  if (screenActive() != 0) {
+    if (!desktop::paused())
+      runFrame(g.records.gameState);
+    else
+      GetAsyncKeyState(VkLButton);  // a click made while paused starts nothing later
+  }
   if (pollWindowEvent() == WindowCloseEvent) g.quitRequested = 1;
   if (keyReleased(KeyEscape) == 1) g.quitRequested = 1;
   sleepMs(1);
@@ -108,8 +117,8 @@ void shutDown() {
   closeWindow(0);
 }
 
-int run() {
-  if (startUp()) {
+int run(const Options& options) {
+  if (startUp(options)) {
     while (g.quitRequested == 0) runPass();
     shutDown();
   }

@@ -3,14 +3,16 @@
 
 #include <cstdint>
 
+#include "game/options.h"
+
 namespace game {
 
-// Runs the whole program; always returns 0.
-int run();
+// Runs the whole program as the command line asked; always returns 0.
+int run(const Options& options = {});
 
 // The steps of run(), each usable on its own by tests.
 // Start-up up to the main loop; false when a check or the window failed.
-bool startUp();
+bool startUp(const Options& options = {});
 // One pass of the main loop.
 void runPass();
 // The audio steps of shutdown, then the window closes.

@@ -54,6 +54,8 @@ struct Audio {
   int32_t step = FullStep;
   int64_t mixed = 0;
   float limitGain = 1.0f;
+  bool muted = false;  // heard as silence, though everything plays on
+  bool held = false;   // silence, and nothing moves on
 };
 
 Audio audio;
@@ -170,9 +172,14 @@ void mixChunk(int16_t* out, int32_t frames) {
 
 void mixLocked(int16_t* out, int32_t frames) {
   audio.mixed += frames;
+  if (audio.held) {
+    std::fill(out, out + 2 * frames, int16_t{0});
+    return;
+  }
   while (frames > 0) {
     const int32_t n = std::min(frames, ChunkFrames);
     mixChunk(out, n);
+    if (audio.muted) std::fill(out, out + 2 * n, int16_t{0});
     out += 2 * n;
     frames -= n;
   }
@@ -205,6 +212,8 @@ void releaseLocked() {
   audio.playing = false;
   audio.step = FullStep;
   audio.limitGain = 1.0f;
+  audio.muted = false;
+  audio.held = false;
 }
 
 // The samples of a RIFF WAVE image: "fmt " at 12, and whatever chunk follows
@@ -476,6 +485,18 @@ void stopModule() {
   Guard g;
   if (!audio.loaded) return;
   audio.playing = false;
+}
+
+// ---------------------------------------------------------------- mixer
+
+void muteAudio(int32_t on) {
+  Guard g;
+  audio.muted = on != 0;
+}
+
+void holdAudio(int32_t on) {
+  Guard g;
+  audio.held = on != 0;
 }
 
 }  // namespace platform

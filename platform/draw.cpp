@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <random>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -18,6 +19,7 @@ constexpr size_t FrameSize = size_t(ScreenWidth) * ScreenHeight;
 std::array<uint32_t, FrameSize> ownFrame{};
 // The back buffer: its own memory, or the window's pixels while the host lends them.
 uint32_t* frame = ownFrame.data();
+std::vector<uint32_t> keptFrame;  // keepFrame's copy
 bool active = false;
 std::map<SpriteId, std::shared_ptr<SpriteData>> sprites;
 uint32_t defaultKey = 0;
@@ -116,6 +118,12 @@ void placeFramePixels(uint32_t* pixels) {
   if (place == frame) return;
   std::copy(frame, frame + FrameSize, place);
   frame = place;
+}
+
+void keepFrame() { keptFrame.assign(frame, frame + FrameSize); }
+
+void restoreFrame() {
+  if (keptFrame.size() == FrameSize) std::copy(keptFrame.begin(), keptFrame.end(), frame);
 }
 
 uint32_t framePixel(int32_t x, int32_t y) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/audio_device.h"
 #include "platform/host_hooks.h"
@@ -17,6 +19,7 @@
 #include "platform/host_keys.h"
 #include "platform/host_x11.h"
 #include "platform/platform.h"
+#include "platform/scale.h"
 #include "platform/screen.h"
 
 namespace embedded {
@@ -33,6 +36,12 @@ using host::Point;
 
 // The icon's see-through background.
 constexpr Uint8 IconKeyRed = 255, IconKeyGreen = 0, IconKeyBlue = 255;
+
+constexpr int32_t MaxWindowScale = 8;
+// What a window manager's frame takes around the client area at a desktop
+// scale of 1, a little more than most: only the fitting scale needs it,
+// before the window (and so its true frame) exists.
+constexpr Point FrameAllowance{8, 40};
 
 struct SdlClock {
   uint64_t now() { return SDL_GetPerformanceCounter(); }
@@ -62,6 +71,26 @@ struct Host {
   // The window's pixels while the back buffer lives in them.
   uint32_t* lentPixels = nullptr;
   PresentObserver presentObserver = nullptr;
+  host::PressTracker presses;
+  // Keys that went down since keyPressed last asked, as events tell it: a
+  // tap shorter than a frame falls between two snapshots.
+  std::array<bool, 256> keyWentDown{};
+  int32_t windowScale = 1;
+  bool fullscreen = false;
+  // Where the last frame was shown in the client area.
+  host::PictureLayout picture{1, {0, 0}};
+  // The frame's left width and top height, as last seen in a window: a
+  // fullscreen window has none, but the cursor is still measured with it.
+  Point windowFrame{0, 0};
+  // The window's pixels the picture went to last, to know a new surface
+  // (whose borders must be made black) when SDL makes one.
+  const SDL_Surface* shownSurface = nullptr;
+  int shownWidth = 0, shownHeight = 0;
+  // The back buffer as the window's pixels show it now, so that a frame
+  // scales only what changed; stale after `repaint` is set.
+  std::vector<uint32_t> shownFrame;
+  bool repaint = true;
+  std::vector<uint32_t> converted;  // the scaled picture, for other pixel formats
 };
 
 Host state;
@@ -79,6 +108,10 @@ int SDLCALL filterEvent(void*, SDL_Event* event) {
         state.closeRequested = true;
         return 0;
       }
+      // SDL makes new pixels for the new size, which may lie where the old
+      // ones did.
+      if (event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED) state.shownSurface = nullptr;
+      if (event->window.event == SDL_WINDOWEVENT_EXPOSED) state.repaint = true;
       return 1;
     case SDL_MOUSEBUTTONDOWN:
       if (event->button.button == SDL_BUTTON_LEFT) state.leftButton.press();
@@ -86,15 +119,20 @@ int SDLCALL filterEvent(void*, SDL_Event* event) {
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
       return 0;
+    case SDL_KEYDOWN:
+      if (event->key.repeat == 0)
+        state.keyWentDown[host::directInputKey(event->key.keysym.scancode)] = true;
+      return 0;
     default:
       return 1;
   }
 }
 
 // The input is read as state, not as events: left queued, these would only
-// pile up in front of the messages the game takes one per frame.
+// pile up in front of the messages the game takes one per frame. Key presses
+// are seen by the filter, which latches them and drops them.
 void ignoreInputEvents() {
-  for (Uint32 type : {SDL_MOUSEMOTION, SDL_KEYDOWN, SDL_KEYUP, SDL_TEXTINPUT,
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_KEYUP, SDL_TEXTINPUT,
                       SDL_TEXTEDITING, SDL_KEYMAPCHANGED})
     SDL_EventState(type, SDL_IGNORE);
 }
@@ -155,13 +193,40 @@ Point globalCursor(Uint32* buttons) {
   return p;
 }
 
+bool coversDisplay() {
+  return state.window != nullptr && (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+// The frame as a scale-1 window of this window manager has it.
+Point windowFrame() {
+  if (coversDisplay()) return state.windowFrame;
+  int top = 0, left = 0;
+  if (SDL_GetWindowBordersSize(state.window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+  // Zeros also while a window comes back from fullscreen, before the
+  // manager has framed it again: the frame it had stands in.
+  if (top != 0 || left != 0) state.windowFrame = {left, top};
+  return state.windowFrame;
+}
+
 Point cursor() {
   if (!state.video) return {0, 0};
   const Point global = globalCursor(nullptr);
   if (state.window == nullptr) return global;
-  int top = 0, left = 0;
-  if (SDL_GetWindowBordersSize(state.window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
-  return host::cursorFromOuterCorner(global, clientOrigin(), left, top);
+  const Point origin = clientOrigin();
+  return host::gameCursor({global.x - origin.x, global.y - origin.y}, state.picture, windowFrame());
+}
+
+// A window manager frames a new window a moment after it shows. Without
+// one there is no frame to wait for, hence the bound.
+void waitForFrame() {
+  constexpr Uint64 LongestWaitMs = 300;
+  const Uint64 end = SDL_GetTicks64() + LongestWaitMs;
+  for (;;) {
+    SDL_PumpEvents();
+    const Point frame = windowFrame();
+    if (frame.x != 0 || frame.y != 0 || SDL_GetTicks64() >= end) return;
+    SDL_Delay(5);
+  }
 }
 
 void setWindowIcon(SDL_Window* window) {
@@ -189,13 +254,103 @@ bool canLendTo(const SDL_Surface* surface) {
   return (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
          surface->w == ScreenWidth && surface->h == ScreenHeight &&
          surface->pitch == ScreenWidth * int(sizeof(uint32_t)) && !SDL_MUSTLOCK(surface) &&
-         state.screenCorner.x == 0 && state.screenCorner.y == 0;
+         state.picture.scale == 1 && state.picture.corner.x == 0 && state.picture.corner.y == 0;
+}
+
+// Places the picture in the window's pixels: the window's own scale, or in
+// fullscreen the largest that fits. Pixels SDL has just made get black
+// first, for the borders around the picture.
+void placePicture(SDL_Surface* surface) {
+  const int32_t largest = coversDisplay() ? INT32_MAX : state.windowScale;
+  const host::PictureLayout before = state.picture;
+  state.picture = host::pictureLayout(surface->w, surface->h, largest);
+  state.picture.corner.x += state.screenCorner.x * state.picture.scale;
+  state.picture.corner.y += state.screenCorner.y * state.picture.scale;
+  if (surface == state.shownSurface && surface->w == state.shownWidth &&
+      surface->h == state.shownHeight && before.scale == state.picture.scale &&
+      before.corner.x == state.picture.corner.x && before.corner.y == state.picture.corner.y)
+    return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  state.repaint = true;
+  state.shownSurface = surface;
+  state.shownWidth = surface->w;
+  state.shownHeight = surface->h;
 }
 
 void closeScreen() {
   reclaimFrame();
   if (state.screenOpen) setScreenActive(false);
   state.screenOpen = false;
+}
+
+// Scales the rows of the back buffer that changed since the last frame (all
+// of them after a repaint) into the window's pixels, each from its first to
+// its last changed pixel: most of the title screen stands still, and the
+// window's pixels cost more to write than the back buffer to compare.
+// Returns the rectangle of window pixels written; empty when none.
+SDL_Rect copyChangedRows(const uint32_t* from, int32_t left, int32_t top, int32_t width,
+                         int32_t height, uint8_t* to, int pitch) {
+  const int32_t scale = state.picture.scale;
+  state.shownFrame.resize(size_t(ScreenWidth) * ScreenHeight);
+  uint32_t* shown = state.shownFrame.data() + top * ScreenWidth + left;
+  if (state.repaint) {
+    scaleNearest(from, ScreenWidth, width, height, scale, reinterpret_cast<uint32_t*>(to),
+                 size_t(pitch));
+    for (int32_t row = 0; row < height; ++row)
+      std::memcpy(shown + row * ScreenWidth, from + row * ScreenWidth, size_t(width) * 4);
+    state.repaint = false;
+    return {0, 0, width * scale, height * scale};
+  }
+  int32_t firstRow = height, endRow = 0;
+  for (int32_t row = 0; row < height; ++row, from += ScreenWidth, shown += ScreenWidth) {
+    int32_t first = 0, end = 0;
+    if (!changedRun(from, shown, width, first, end)) continue;
+    uint8_t* place = to + size_t(row) * size_t(scale) * size_t(pitch) +
+                     size_t(first) * size_t(scale) * sizeof(uint32_t);
+    scaleNearest(from + first, ScreenWidth, end - first, 1, scale,
+                 reinterpret_cast<uint32_t*>(place), size_t(pitch));
+    std::memcpy(shown + first, from + first, size_t(end - first) * sizeof(uint32_t));
+    firstRow = std::min(firstRow, row);
+    endRow = row + 1;
+  }
+  if (firstRow >= endRow) return {0, 0, 0, 0};
+  return {0, firstRow * scale, width * scale, (endRow - firstRow) * scale};
+}
+
+// Copies the picture, scaled, into the window's pixels, clipped to them.
+// Returns the rectangle of the window's pixels that changed.
+SDL_Rect copyScaled(SDL_Surface* surface) {
+  const int32_t scale = state.picture.scale;
+  const Point corner = state.picture.corner;
+  // The source pixels whose squares lie wholly inside the window's pixels.
+  const int32_t left = corner.x >= 0 ? 0 : (-corner.x + scale - 1) / scale;
+  const int32_t top = corner.y >= 0 ? 0 : (-corner.y + scale - 1) / scale;
+  const int32_t right = std::min(ScreenWidth, (surface->w - corner.x) / scale);
+  const int32_t bottom = std::min(ScreenHeight, (surface->h - corner.y) / scale);
+  if (left >= right || top >= bottom) return {0, 0, 0, 0};
+  const uint32_t* from = framePixels() + top * ScreenWidth + left;
+  const int32_t width = right - left, height = bottom - top;
+  if (SDL_LockSurface(surface) != 0) return {0, 0, 0, 0};
+  const Point place{corner.x + left * scale, corner.y + top * scale};
+  auto* to = static_cast<uint8_t*>(surface->pixels) + place.y * surface->pitch +
+             place.x * surface->format->BytesPerPixel;
+  SDL_Rect changed{place.x, place.y, width * scale, height * scale};
+  // The back buffer is 0x00RRGGBB, the layout X windows of 24 or 32 bits
+  // use: scaled straight in. Other depths get a conversion after scaling.
+  const Uint32 format = surface->format->format;
+  if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+    const SDL_Rect rows = copyChangedRows(from, left, top, width, height, to, surface->pitch);
+    changed = {place.x + rows.x, place.y + rows.y, rows.w, rows.h};
+  } else {
+    const int32_t wide = width * scale, high = height * scale;
+    state.converted.resize(size_t(wide) * size_t(high));
+    scaleNearest(from, ScreenWidth, width, height, scale, state.converted.data(),
+                 size_t(wide) * sizeof(uint32_t));
+    SDL_ConvertPixels(wide, high, SDL_PIXELFORMAT_RGB888, state.converted.data(),
+                      wide * int(sizeof(uint32_t)), format, to, surface->pitch);
+  }
+  SDL_UnlockSurface(surface);
+  return changed;
 }
 
 // Shows the back buffer in the window. The window's pixels live in memory
@@ -213,39 +368,20 @@ void showFrame() {
   }
   SDL_Surface* surface = SDL_GetWindowSurface(state.window);
   if (surface == nullptr) return;
+  placePicture(surface);
   if (canLendTo(surface)) {
     state.lentPixels = static_cast<uint32_t*>(surface->pixels);
     placeFramePixels(state.lentPixels);
     SDL_UpdateWindowSurface(state.window);
     return;
   }
-  // Otherwise one copy into the window's pixels.
-  // Clipped to the window, should the back buffer not sit at its corner.
-  const int left = std::max(0, state.screenCorner.x), top = std::max(0, state.screenCorner.y);
-  const int right = std::min(surface->w, state.screenCorner.x + ScreenWidth);
-  const int bottom = std::min(surface->h, state.screenCorner.y + ScreenHeight);
-  if (left >= right || top >= bottom) return;
-  const uint32_t* from = framePixels() + (top - state.screenCorner.y) * ScreenWidth +
-                         (left - state.screenCorner.x);
-  if (SDL_LockSurface(surface) != 0) return;
-  auto* to = static_cast<uint8_t*>(surface->pixels) + top * surface->pitch +
-             left * surface->format->BytesPerPixel;
-  // The back buffer is 0x00RRGGBB, the layout X windows of 24 or 32 bits
-  // use: a plain copy. Other depths get a conversion.
-  if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
-      surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
-    // Row by row: a window laid out like the back buffer lends it its
-    // pixels above and never comes here.
-    const size_t rowBytes = size_t(right - left) * sizeof(uint32_t);
-    for (int row = top; row < bottom; ++row, from += ScreenWidth, to += surface->pitch)
-      std::memcpy(to, from, rowBytes);
-  } else {
-    SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_RGB888, from,
-                      ScreenWidth * int(sizeof(uint32_t)), surface->format->format, to,
-                      surface->pitch);
-  }
-  SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(state.window);
+  // After a repaint the borders around the picture go too.
+  const bool whole = state.repaint;
+  const SDL_Rect changed = copyScaled(surface);
+  if (whole)
+    SDL_UpdateWindowSurface(state.window);
+  else if (changed.w > 0 && changed.h > 0)
+    SDL_UpdateWindowSurfaceRects(state.window, &changed, 1);
 }
 
 }  // namespace
@@ -330,13 +466,20 @@ int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width,
   if ((flags & WindowCaption) == 0) windowFlags |= SDL_WINDOW_BORDERLESS;
   // On X11 the first position SDL is given places the outer frame; the
   // window is never moved afterwards, as later moves place the client area.
-  SDL_Window* window = SDL_CreateWindow(caption != nullptr ? caption : "", x, y, width, height,
+  SDL_Window* window = SDL_CreateWindow(caption != nullptr ? caption : "", x, y,
+                                        width * state.windowScale, height * state.windowScale,
                                         windowFlags);
   if (window == nullptr) return 0;
   setWindowIcon(window);
   if ((flags & WindowCaption) != 0) host::keepOnlyCloseBox(window);
   SDL_ShowWindow(window);
   state.window = window;
+  // Shown in a window first even when it is to cover the display: the
+  // cursor is measured with the frame the window manager gives a window.
+  if (state.fullscreen) {
+    waitForFrame();
+    setFullscreen(1);
+  }
   return int32_t(SDL_GetWindowID(window));
 }
 
@@ -391,11 +534,41 @@ void closeWindow(int32_t number) {
   SDL_DestroyWindow(state.window);
   state.window = nullptr;
   state.serverPointer = {};
+  state.shownSurface = nullptr;
+  state.windowFrame = {0, 0};
 }
 
 void setWindowCaption(const char* caption) {
   if (state.window != nullptr && caption != nullptr) SDL_SetWindowTitle(state.window, caption);
 }
+
+// ---------------------------------------------------------------- desktop
+
+int32_t fittingScale() {
+  if (!state.video) return 1;
+  const int32_t factor = host::desktopScaleFactor();
+  SDL_Rect work{};
+  if (SDL_GetDisplayUsableBounds(0, &work) != 0 || work.w <= 0 || work.h <= 0)
+    return std::clamp(factor, 1, MaxWindowScale);
+  return host::fittingScale(work.w, work.h,
+                            {FrameAllowance.x * factor, FrameAllowance.y * factor},
+                            MaxWindowScale);
+}
+
+void setWindowScale(int32_t scale) {
+  if (scale >= 1 && scale <= MaxWindowScale) state.windowScale = scale;
+}
+
+void setFullscreen(int32_t on) {
+  state.fullscreen = on != 0;
+  if (state.window == nullptr) return;
+  windowFrame();  // the frame as the window has it now, before it goes
+  // SDL may give up the window's pixels on the way.
+  reclaimFrame();
+  SDL_SetWindowFullscreen(state.window, state.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+int32_t fullscreen() { return state.fullscreen ? 1 : 0; }
 
 // ---------------------------------------------------------------- input
 
@@ -417,6 +590,18 @@ int32_t pollKeyboard() {
 }
 
 int32_t keyReleased(int32_t key) { return state.releases.released(state.keys, key); }
+
+int32_t keyPressed(int32_t key) {
+  if (key < 0 || key >= int32_t(state.keyWentDown.size())) return 0;
+  const bool wentDown = state.keyWentDown[size_t(key)];
+  state.keyWentDown[size_t(key)] = false;
+  // A press seen both ways in one pass is still one press.
+  return (state.presses.pressed(state.keys, key) != 0 || wentDown) ? 1 : 0;
+}
+
+int32_t keyHeld(int32_t key) {
+  return key >= 0 && key < int32_t(state.keys.size()) && state.keys[size_t(key)] != 0 ? 1 : 0;
+}
 
 int32_t cursorX() { return cursor().x; }
 int32_t cursorY() { return cursor().y; }

@@ -1,7 +1,10 @@
 #include "platform/host_input.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace platform::host {
 
@@ -13,6 +16,17 @@ int32_t ReleaseTracker::released(const KeySnapshot& snapshot, int32_t key) {
   }
   if (!seenDown_[size_t(key)]) return 0;
   seenDown_[size_t(key)] = false;
+  return 1;
+}
+
+int32_t PressTracker::pressed(const KeySnapshot& snapshot, int32_t key) {
+  if (key < 0 || key >= int32_t(snapshot.size())) return 0;
+  if (snapshot[size_t(key)] == 0) {
+    seenUp_[size_t(key)] = true;
+    return 0;
+  }
+  if (!seenUp_[size_t(key)]) return 0;
+  seenUp_[size_t(key)] = false;
   return 1;
 }
 
@@ -28,6 +42,60 @@ int16_t ButtonLatch::query(bool downNow) {
 Point cursorFromOuterCorner(Point global, Point client, int32_t borderLeft,
                             int32_t borderTop) {
   return {global.x - (client.x - borderLeft), global.y - (client.y - borderTop)};
+}
+
+namespace {
+
+// Division rounded toward minus infinity; b > 0.
+int32_t floorDivide(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+}  // namespace
+
+PictureLayout pictureLayout(int32_t clientWidth, int32_t clientHeight, int32_t largestScale) {
+  int32_t scale = std::min({largestScale, clientWidth / PictureWidth, clientHeight / PictureHeight});
+  scale = std::max(scale, 1);
+  return {scale,
+          {floorDivide(clientWidth - PictureWidth * scale, 2),
+           floorDivide(clientHeight - PictureHeight * scale, 2)}};
+}
+
+Point gameCursor(Point inClient, const PictureLayout& picture, Point frame) {
+  return {floorDivide(inClient.x - picture.corner.x, picture.scale) + frame.x,
+          floorDivide(inClient.y - picture.corner.y, picture.scale) + frame.y};
+}
+
+int32_t fittingScale(int32_t workWidth, int32_t workHeight, Point frame, int32_t maxScale) {
+  for (int32_t scale = maxScale; scale > 1; --scale) {
+    // Within 90 %, in whole pixels: 10 x size <= 9 x work.
+    const int64_t width = int64_t(PictureWidth) * scale + frame.x;
+    const int64_t height = int64_t(PictureHeight) * scale + frame.y;
+    if (10 * width <= 9 * int64_t(workWidth) && 10 * height <= 9 * int64_t(workHeight))
+      return scale;
+  }
+  return 1;
+}
+
+int32_t desktopFactor(const char* gdkScale, const char* resources) {
+  if (gdkScale != nullptr) {
+    char* end = nullptr;
+    const long scale = std::strtol(gdkScale, &end, 10);
+    if (end != gdkScale && *end == '\0' && scale >= 1 && scale <= 8) return int32_t(scale);
+  }
+  if (resources == nullptr) return 1;
+  // Lines "name:\tvalue"; the last Xft.dpi wins, as in the server's database.
+  double dpi = 0;
+  for (const char* line = resources; *line != '\0';) {
+    const char* next = std::strchr(line, '\n');
+    const size_t length = next != nullptr ? size_t(next - line) : std::strlen(line);
+    const std::string text(line, length);
+    if (text.rfind("Xft.dpi:", 0) == 0) {
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str() + 8, &end);
+      if (end != text.c_str() + 8 && value > 0 && value < 96.0 * 16) dpi = value;
+    }
+    line = next != nullptr ? next + 1 : line + length;
+  }
+  return dpi > 0 ? std::max(1, int32_t(dpi / 96.0 + 0.5)) : 1;
 }
 
 bool FramePacer::setCap(int32_t fps, uint64_t frequency) {

@@ -9,6 +9,10 @@
 
 namespace platform::host {
 
+// The game's picture, as the window shows it at scale 1.
+inline constexpr int32_t PictureWidth = 640;
+inline constexpr int32_t PictureHeight = 400;
+
 // One keyboard snapshot: non-zero for every key held, by DirectInput number.
 using KeySnapshot = std::array<uint8_t, 256>;
 
@@ -20,6 +24,16 @@ class ReleaseTracker {
 
  private:
   std::array<bool, 256> seenDown_{};
+};
+
+// Remembers which keys were seen up, so that a press is reported once. A key
+// already held at the first look is not a press: it began before the game.
+class PressTracker {
+ public:
+  int32_t pressed(const KeySnapshot& snapshot, int32_t key);
+
+ private:
+  std::array<bool, 256> seenUp_{};
 };
 
 // The left button as GetAsyncKeyState tells it: bit 15 while it is down,
@@ -44,6 +58,32 @@ struct Point {
 };
 Point cursorFromOuterCorner(Point global, Point client, int32_t borderLeft,
                             int32_t borderTop);
+
+// Where the 640 x 400 picture sits in the client area: each of its pixels
+// is a scale x scale square, the first one's corner at `corner`.
+struct PictureLayout {
+  int32_t scale;
+  Point corner;
+};
+// The picture in a client area of the given size: the largest whole scale
+// up to `largestScale` that fits (at least 1), centred, halves rounded down.
+PictureLayout pictureLayout(int32_t clientWidth, int32_t clientHeight, int32_t largestScale);
+
+// The cursor as a scale-1 window would give it, whatever the scale: the
+// pointer's client position over the picture divided by the scale (rounded
+// toward minus infinity, also left of and above the picture), plus the
+// frame's left width and top height as the window has them.
+Point gameCursor(Point inClient, const PictureLayout& picture, Point frame);
+
+// The largest whole scale from 1 to maxScale at which a 640 x 400 picture,
+// with `frame` (width and height of the window's frame) around it, fits
+// within 90 % of the work area; 1 when none does.
+int32_t fittingScale(int32_t workWidth, int32_t workHeight, Point frame, int32_t maxScale);
+
+// The desktop's whole scale factor from GDK_SCALE (a whole number from 1 to
+// 8) or else from an Xft.dpi line in the X resources (dpi / 96, to the
+// nearest, at least 1); 1 when neither is given or readable.
+int32_t desktopFactor(const char* gdkScale, const char* resources);
 
 // Keeps more than 1/(fps + 1) s between the ends of successive waits, on a
 // counter of `frequency` ticks per second. Sleeps through most of a wait and

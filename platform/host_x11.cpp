@@ -3,6 +3,8 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include "platform/host_input.h"
+
 namespace platform::host {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -13,6 +15,9 @@ using QueryPointer = Bool (*)(Display*, Window, Window*, Window*, int*, int*, in
                               unsigned int*);
 using InternAtom = Atom (*)(Display*, const char*, Bool);
 using ChangeProperty = int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
+using OpenDisplay = Display* (*)(const char*);
+using CloseDisplay = int (*)(Display*);
+using ResourceString = char* (*)(Display*);
 
 // SDL loads Xlib itself; use the copy it loaded rather than linking one.
 template <class F>
@@ -67,10 +72,26 @@ bool queryServerPointer(SDL_Window* window, int* x, int* y, Uint32* buttons) {
   return true;
 }
 
+// The resources are read on a connection of our own: SDL's is reachable
+// only through a window, and the window's size depends on the answer.
+int32_t desktopScaleFactor() {
+  static const OpenDisplay openDisplay = xlibFunction<OpenDisplay>("XOpenDisplay");
+  static const CloseDisplay closeDisplay = xlibFunction<CloseDisplay>("XCloseDisplay");
+  static const ResourceString resources = xlibFunction<ResourceString>("XResourceManagerString");
+  if (openDisplay == nullptr || closeDisplay == nullptr || resources == nullptr)
+    return desktopFactor(SDL_getenv("GDK_SCALE"), nullptr);
+  Display* display = openDisplay(nullptr);
+  if (display == nullptr) return desktopFactor(SDL_getenv("GDK_SCALE"), nullptr);
+  const int32_t factor = desktopFactor(SDL_getenv("GDK_SCALE"), resources(display));
+  closeDisplay(display);
+  return factor;
+}
+
 #else
 
 bool queryServerPointer(SDL_Window*, int*, int*, Uint32*) { return false; }
 void keepOnlyCloseBox(SDL_Window*) {}
+int32_t desktopScaleFactor() { return desktopFactor(SDL_getenv("GDK_SCALE"), nullptr); }
 
 #endif
 

@@ -86,9 +86,36 @@ void closeWindow(int32_t number);
 // Replaces the title bar's text of the open window; nothing with no window.
 void setWindowCaption(const char* caption);
 
+// ---------------------------------------------------------------- desktop
+
+// The largest whole scale from 1 to 8 at which a 640 x 400 window, frame
+// included, fits within 90 % of the desktop's work area, the frame reckoned
+// at the desktop's own scale factor (GDK_SCALE, Xft.dpi); that factor when
+// the work area cannot be told, 1 without a display.
+int32_t fittingScale();
+// Windows opened from now on get a client area `scale` times the size asked
+// for, showing the screen that many times larger with sharp pixels; the
+// cursor is still given as a scale-1 window gives it. Only 1 to 8.
+void setWindowScale(int32_t scale);
+// Non-zero: the window covers the display, the screen shown at the largest
+// whole scale that fits, centred on black; 0: back in its window. Called
+// before openGameWindow, it says how the window opens.
+void setFullscreen(int32_t on);
+// Non-zero while the window covers the display (or is to open so).
+int32_t fullscreen();
+
 // ---------------------------------------------------------------- input
 
 inline constexpr int32_t KeyEscape = 1;  // keyboard scan code numbering
+// The keys a player presses for fullscreen, pause and mute.
+inline constexpr int32_t KeyReturn = 0x1C;
+inline constexpr int32_t KeyP = 0x19;
+inline constexpr int32_t KeyM = 0x32;
+inline constexpr int32_t KeyLeftAlt = 0x38;
+inline constexpr int32_t KeyF11 = 0x57;
+inline constexpr int32_t KeyPadEnter = 0x9C;
+inline constexpr int32_t KeyRightAlt = 0xB8;
+inline constexpr int32_t KeyPause = 0xC5;
 inline constexpr int32_t VkLButton = 1;
 
 // Snapshot of all 256 keys, taken only while the window has the keyboard
@@ -97,6 +124,13 @@ int32_t pollKeyboard();
 // 1 exactly once per press: on the first call that finds the key up in the
 // snapshot after a call that found it down; 0 otherwise.
 int32_t keyReleased(int32_t key);
+// 1 exactly once per press: on the first call that finds the key down in the
+// snapshot after a call that found it up, or that follows a press the window
+// was told of (a tap between two snapshots); a key held since before the
+// first call is not pressed. 0 otherwise.
+int32_t keyPressed(int32_t key);
+// 1 while the key is down in the last snapshot, 0 otherwise.
+int32_t keyHeld(int32_t key);
 // Cursor position on the desktop minus the window's OUTER top-left corner
 // (frame and title bar included); unclamped, read fresh at every call.
 int32_t cursorX();
@@ -126,6 +160,10 @@ int32_t spriteHeight(SpriteId sprite);
 
 // r + 256 g + 65536 b.
 Color rgb(int32_t r, int32_t g, int32_t b);
+// Copies the whole back buffer aside (one copy, replaced by the next call).
+void keepFrame();
+// Puts the copy keepFrame made back into the back buffer; nothing without one.
+void restoreFrame();
 // Fills the whole back buffer.
 void clearFrame(int32_t r, int32_t g, int32_t b);
 // Copies the sprite to (x, y), every pixel, clipped to the screen.
@@ -247,5 +285,29 @@ int32_t resetBestScore();
 // Where the best score is kept, for people to read (a file's path on the
 // desktop); empty when it can be kept for a run only.
 std::string bestScoreLocation();
+
+// ---------------------------------------------------------------- mixer
+
+// Non-zero silences every sound and the soundtrack at the mixer, 0 lets them
+// be heard again; the levels set by setModuleVolume stay as they are.
+void muteAudio(int32_t on);
+// Non-zero holds every sound and the soundtrack where they are, silent;
+// 0 lets them go on from there.
+void holdAudio(int32_t on);
+
+// ---------------------------------------------------------------- settings
+
+inline constexpr int32_t SettingsRead = 1;
+inline constexpr int32_t SettingsMissing = 0;
+inline constexpr int32_t SettingsUnreadable = -1;
+// Where the player's settings are kept, as the player would look for them;
+// empty when there is no place (HOME is not set).
+std::string settingsPlace();
+// The kept settings text, whole: SettingsRead, SettingsMissing (none kept
+// yet, or no place) or SettingsUnreadable; `problem` says why not read.
+int32_t readSettings(std::string& text, std::string& problem);
+// Keeps `text` as the settings, in place of the old ones, whole or not at
+// all: 1 when kept, 0 with `problem` saying why not.
+int32_t writeSettings(const std::string& text, std::string& problem);
 
 }  // namespace platform

@@ -1,13 +1,23 @@
 // Runs the real game, with the real SDL host, on its title screen for ten
-// seconds, and reports how evenly it paces its frames and how much processor
-// time it takes. The game runs exactly as shipped; the benchmark only watches
-// presentFrame's waits and asks the game to quit when the time is up.
-//   ninja run_main_loop_bench   (under its own Xvfb, with SDL_AUDIODRIVER=dummy)
+// seconds at window scales 1, 2 and 3, each in a process of its own, the
+// three twice in turn, and reports how evenly it paces its frames and how
+// much processor time it takes, the scales side by side (the quieter of each
+// scale's two runs: on a shared machine the other's load only ever adds). The game runs exactly as shipped; the
+// benchmark only watches presentFrame's waits and asks the game to quit when
+// the time is up. Its settings go to a folder of its own, removed after.
+//   ninja run_main_loop_bench   (under its own 3840 x 2160 Xvfb, dummy audio)
+//   main_loop_bench --scale N   (one run at one scale)
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -59,13 +69,15 @@ void reportSleepLateness() {
               percentile(late, 1.0));
 }
 
-}  // namespace
-
-int main() {
+// One run at one scale; its last line is "result <scale> <cpu %> <median ms> <p99 ms>".
+int runAtScale(int32_t scale) {
   frameEnds.reserve(2000);
   frequency = platform::counterFrequency();
   platform::setPresentObserver(onFrame);
-  game::run();
+  game::Options options;
+  options.scale = scale;
+  options.display = game::Display::Window;
+  game::run(options);
   const double cpu = processCpuSeconds() - startCpu;
   if (frameEnds.size() < 3) {
     std::fprintf(stderr, "the game showed no frames (no display?)\n");
@@ -86,6 +98,62 @@ int main() {
   const bool met = 100.0 * cpu / wall <= 5.0 && median >= 16.4 && median <= 16.8 && p99 <= 17.5;
   std::printf("goals (<= 5 %% CPU, median 16.4-16.8 ms, p99 <= 17.5 ms): %s\n",
               met ? "met" : "NOT met");
+  std::printf("result %d %.3f %.4f %.3f\n", scale, 100.0 * cpu / wall, median, p99);
+  return 0;
+}
+
+struct ScaleResult {
+  int32_t scale = 0;
+  double cpu = 0, median = 0, p99 = 0;
+};
+
+// Runs this program at one scale and passes its report on.
+bool runChild(const char* self, int32_t scale, ScaleResult& result) {
+  const std::string command = std::string(self) + " --scale " + std::to_string(scale);
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return false;
+  char line[512];
+  bool found = false;
+  while (std::fgets(line, sizeof line, child) != nullptr) {
+    if (std::sscanf(line, "result %d %lf %lf %lf", &result.scale, &result.cpu, &result.median,
+                    &result.p99) == 4)
+      found = true;
+    else
+      std::fputs(line, stdout);
+  }
+  return pclose(child) == 0 && found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--scale") == 0) return runAtScale(std::atoi(argv[2]));
+  char folder[] = "/tmp/yuletrain-bench-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return 1;
+  setenv("XDG_CONFIG_HOME", folder, 1);
+  constexpr int32_t Scales[] = {1, 2, 3};
+  std::vector<ScaleResult> results(std::size(Scales));
+  for (int32_t turn = 0; turn < 2; ++turn)
+    for (size_t i = 0; i < std::size(Scales); ++i) {
+      std::printf("\n-- window scale %d, run %d\n", Scales[i], turn + 1);
+      std::fflush(stdout);
+      ScaleResult result;
+      if (!runChild(argv[0], Scales[i], result)) {
+        std::fprintf(stderr, "the run at scale %d failed\n", Scales[i]);
+        std::filesystem::remove_all(folder);
+        return 1;
+      }
+      if (turn == 0 || result.cpu < results[i].cpu) results[i] = result;
+    }
+  std::filesystem::remove_all(folder);
+  std::printf("\nthe quieter run of each scale:\n"
+              "scale  CPU %% of one core  x scale 1  median ms  p99 ms\n");
+  for (const ScaleResult& r : results)
+    std::printf("%5d  %17.2f  %9.2f  %9.3f  %6.2f\n", r.scale, r.cpu, r.cpu / results[0].cpu,
+                r.median, r.p99);
+  const double ratio = results[1].cpu / results[0].cpu;
+  std::printf("goal (scale 2 at most 1.5 x the CPU of scale 1): %s\n",
+              ratio <= 1.5 ? "met" : "NOT met");
   reportSleepLateness();
   return 0;
 }

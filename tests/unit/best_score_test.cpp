@@ -271,7 +271,7 @@ TEST(BestScoreFolder, HomeUnsetKeepsTheBestForTheRunOnly) {
   const ScopedVariable data("XDG_DATA_HOME", nullptr);
   const ScopedVariable home("HOME", nullptr);
   EXPECT_EQ(platform::bestScoreLocation(), "");
-  EXPECT_NE(game::bestScoreHelp().find("run only"), std::string::npos);
+  EXPECT_EQ(game::bestScoreFile().place, "");
   testing::internal::CaptureStderr();
   EXPECT_EQ(platform::loadBestScore(), 0);
   EXPECT_EQ(platform::keepBestScore(345), 345);
@@ -417,8 +417,8 @@ TEST_F(BestScoreInTheGame, ALowerScoreLeavesTheBestAndARunRecallsIt) {
 }
 
 TEST_F(BestScoreInTheGame, HelpTellsWhereAndResetClears) {
-  EXPECT_EQ(game::bestScoreHelp(),
-            "The best score is kept in " + file().string() + ".\n");
+  EXPECT_NE(game::helpText({game::bestScoreFile()}).find("  " + file().string() + "\n"),
+            std::string::npos);
   fs::create_directories(folder_);
   write(file(), "5000\n");
   testing::internal::CaptureStdout();

@@ -60,4 +60,56 @@ TEST(Present, TheWindowShowsTheBackBufferWhichOutlivesIt) {
   else unsetenv("SDL_VIDEODRIVER");
 }
 
+// Every window pixel against the back buffer at `scale`, with the picture's
+// corner at (left, top) and black around it: how many differ.
+int32_t scaledPixelsDiffering(int32_t scale, int32_t left, int32_t top, int32_t width,
+                              int32_t height) {
+  int32_t differ = 0;
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const int32_t fx = x - left, fy = y - top;
+      const bool inside = fx >= 0 && fy >= 0 && fx < ScreenWidth * scale && fy < ScreenHeight * scale;
+      const uint32_t expected = inside ? framePixel(fx / scale, fy / scale) : 0;
+      differ += windowPixel(x, y) != expected;
+    }
+  return differ;
+}
+
+// Frames that change a little, a lot, and not at all: only changed rows are
+// scaled again, and the window must still show every frame whole.
+TEST(Present, AScaledWindowShowsEveryFrameWhole) {
+  const char* before = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  for (int32_t scale : {2, 3}) {
+    startPlatform();
+    ASSERT_EQ(initSprites(), 1);
+    setWindowScale(scale);
+    const int32_t window = openGameWindow(0, 0, 0, ScreenWidth, ScreenHeight,
+                                          WindowCaption | WindowSysMenu, "present test");
+    ASSERT_NE(window, 0);
+    ASSERT_EQ(openGameScreen(window, 0, 0, ScreenWidth, ScreenHeight, 0, 0, 0), 1);
+    const int32_t w = ScreenWidth * scale, h = ScreenHeight * scale;
+    EXPECT_EQ(scaledPixelsDiffering(scale, 0, 0, w, h), 0) << "scale " << scale;
+    uint32_t* pixels = framePixels();
+    uint32_t value = 12345;
+    auto next = [&value] { return value = value * 1103515245u + 12345u; };
+    for (int32_t i = 0; i < ScreenWidth * ScreenHeight; ++i) pixels[i] = next() & 0xFFFFFF;
+    showFrameOnly();
+    EXPECT_EQ(scaledPixelsDiffering(scale, 0, 0, w, h), 0) << "scale " << scale << ", first";
+    for (int32_t frame = 0; frame < 4; ++frame) {
+      // A few single pixels anywhere, the first and last of rows among them.
+      for (int32_t i = 0; i < 40; ++i) pixels[next() % (ScreenWidth * ScreenHeight)] ^= 0x10101;
+      pixels[17 * ScreenWidth] ^= 0xFF;
+      pixels[18 * ScreenWidth - 1] ^= 0xFF00;
+      if (frame == 2) showFrameOnly();  // a frame with nothing changed
+      showFrameOnly();
+      EXPECT_EQ(scaledPixelsDiffering(scale, 0, 0, w, h), 0) << "scale " << scale << ", frame " << frame;
+    }
+    stopPlatform();
+  }
+  if (before != nullptr) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_VIDEODRIVER");
+}
+
 }  // namespace

@@ -4,16 +4,19 @@
 //   button <value>        GetAsyncKeyState of the left button, when not 0
 //   escape-released       keyReleased(KeyEscape)
 //   close                 pollWindowEvent returned the close request
-// It quits after a close request or a let-go Escape, with code 0.
+// It quits after a close request or a let-go Escape, with code 0. With
+// --fullscreen the window opens covering the display.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 
 using namespace platform;
 
-int main() {
+int main(int argc, char** argv) {
   startPlatform();
+  if (argc > 1 && std::strcmp(argv[1], "--fullscreen") == 0) setFullscreen(1);
   if (initSprites() == 0 || initKeyboard() == 0 || initMouse() == 0) {
     std::puts("no-display");
     stopPlatform();

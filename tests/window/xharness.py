@@ -2,10 +2,13 @@
 its caption, reads its geometry, presses keys and buttons with xdotool, asks
 it to close, and takes screenshots. Runs inside an X server (xvfb-run)."""
 
+import atexit
 import ctypes
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import time
 
 
@@ -248,5 +251,10 @@ def wait_exit(process, timeout):
 def clean_environment(extra=None):
     env = dict(os.environ)
     env.setdefault("SDL_AUDIODRIVER", "dummy")
+    # Settings of a folder of their own: a player's kept scale or fullscreen
+    # stays out of the tests, and the tests' settings out of the player's.
+    config = tempfile.mkdtemp(prefix="yuletrain-config-")
+    atexit.register(shutil.rmtree, config, True)
+    env["XDG_CONFIG_HOME"] = config
     env.update(extra or {})
     return env

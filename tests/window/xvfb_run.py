@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Runs a command inside a fresh Xvfb of its own, 1024 x 768 x 24:
-  xvfb_run.py <command> [args...]
+"""Runs a command inside a fresh Xvfb of its own, 1024 x 768 x 24 unless
+--screen gives another size:
+  xvfb_run.py [--screen WIDTHxHEIGHT] <command> [args...]
 The server picks a free display number itself (-displayfd), so any number of
 these can start side by side on one machine without taking each other's
 display, which `xvfb-run -a` cannot promise."""
@@ -11,11 +12,15 @@ import sys
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit("usage: xvfb_run.py <command> [args...]")
+    command = sys.argv[1:]
+    size = "1024x768"
+    if command[:1] == ["--screen"] and len(command) >= 2:
+        size, command = command[1], command[2:]
+    if not command or not all(part.isdigit() for part in size.split("x", 1)) or "x" not in size:
+        sys.exit("usage: xvfb_run.py [--screen WIDTHxHEIGHT] <command> [args...]")
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24", "-nolisten", "tcp",
          "-noreset"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
@@ -27,7 +32,7 @@ def main():
     env = dict(os.environ, DISPLAY=":" + number)
     env.pop("WAYLAND_DISPLAY", None)
     try:
-        code = subprocess.call(sys.argv[1:], env=env)
+        code = subprocess.call(command, env=env)
     finally:
         server.terminate()
         try:

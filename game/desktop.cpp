@@ -1,0 +1,134 @@
+#include "game/desktop.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "game/records.h"
+#include "game/settings.h"
+#include "platform/platform.h"
+#include "screens/title.h"
+
+namespace game::desktop {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* PausedText = "Paused";
+// The frozen frame is dimmed this far under the line.
+constexpr int32_t PausedDimming = 140;
+
+struct Desk {
+  Settings settings;
+  bool paused = false;
+  bool saveFailed = false;  // said once; later saves stay quiet
+};
+
+Desk desk;
+
+void say(const std::string& line) { std::fprintf(stderr, "yuletrain: %s\n", line.c_str()); }
+
+void save() {
+  if (settingsPlace().empty()) return;  // said once at start-up
+  std::string problem;
+  if (writeSettings(formatSettings(desk.settings), problem) != 0 || desk.saveFailed) return;
+  say(problem + "; settings will not be kept");
+  desk.saveFailed = true;
+}
+
+// The kept settings, or the defaults with one line saying why.
+Settings load() {
+  std::string text, problem;
+  const int32_t read = readSettings(text, problem);
+  if (read == SettingsRead) {
+    if (const auto settings = parseSettings(text)) return *settings;
+    say(settingsPlace() + " is damaged; starting with the default settings");
+    return {};
+  }
+  say(problem + "; starting with the default settings");
+  // A first run leaves a file to be found (and to be edited) next time.
+  if (read == SettingsMissing) {
+    desk.settings = {};
+    save();
+  }
+  return {};
+}
+
+void drawPausedLine() {
+  if (screenActive() == 0) return;
+  if (begin3D() != 0) {
+    screens::drawFadeOverlay(PausedDimming);
+    end3D();
+  }
+  if (beginDrawing(screenTarget()) == 0) return;
+  setDrawingMode(DrawTransparent);
+  setDrawingFont(g.bigFont);
+  setPenColor(255, 255, 255);
+  const int32_t width = textWidth(PausedText);
+  setTextPosition((ScreenWidth - width) / 2, ScreenHeight / 2 - 30);
+  drawText(PausedText);
+  endDrawing();
+}
+
+void toggleFullscreen() {
+  desk.settings.fullscreen = !desk.settings.fullscreen;
+  setFullscreen(desk.settings.fullscreen ? 1 : 0);
+  save();
+}
+
+void toggleMute() {
+  desk.settings.mute = !desk.settings.mute;
+  muteAudio(desk.settings.mute ? 1 : 0);
+  save();
+}
+
+}  // namespace
+
+int32_t prepare(const Options& options) {
+  const Settings kept = load();
+  desk.settings = withOptions(kept, options);
+  if (desk.settings != kept) save();
+  muteAudio(desk.settings.mute ? 1 : 0);
+  int32_t scale = desk.settings.scale;
+  // A scale asked for now is taken as it is; one kept from a larger screen
+  // is not let past what fits this one.
+  if (scale == FitScale)
+    scale = fittingScale();
+  else if (!options.scale)
+    scale = std::min(scale, fittingScale());
+  setWindowScale(scale);
+  setFullscreen(desk.settings.fullscreen ? 1 : 0);
+  return scale;
+}
+
+void takeKeys() {
+  // Every key is asked every pass, so that each sees every press.
+  const bool enter = (keyPressed(KeyReturn) | keyPressed(KeyPadEnter)) != 0;
+  const bool f11 = keyPressed(KeyF11) != 0;
+  const bool pause = (keyPressed(KeyP) | keyPressed(KeyPause)) != 0;
+  const bool mute = keyPressed(KeyM) != 0;
+  const bool alt = keyHeld(KeyLeftAlt) != 0 || keyHeld(KeyRightAlt) != 0;
+  if (f11 || (enter && alt)) toggleFullscreen();
+  if (pause) togglePause();
+  if (mute) toggleMute();
+}
+
+bool paused() { return desk.paused; }
+
+// The line is drawn over the frozen frame, which is kept aside and put back
+// on resuming: the game's frames go on as if it had never stopped.
+void togglePause() {
+  desk.paused = !desk.paused;
+  holdAudio(desk.paused ? 1 : 0);
+  if (desk.paused) {
+    keepFrame();
+    drawPausedLine();
+  } else {
+    restoreFrame();
+  }
+}
+
+void reset() { desk = Desk{}; }
+
+}  // namespace game::desktop

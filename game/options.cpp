@@ -1,0 +1,132 @@
+#include "game/options.h"
+
+#include <charconv>
+
+namespace game {
+
+namespace {
+
+using Apply = bool (*)(Options&, std::string_view value);
+
+// One line per option. `value` names the value an option takes (nullptr for
+// a switch); `apply` says whether the value was good.
+struct OptionRule {
+  const char* name;
+  const char* shortName;
+  const char* value;
+  const char* help;
+  Apply apply;
+};
+
+bool parseScale(Options& o, std::string_view value) {
+  if (value == "auto") {
+    o.scale = FitScale;
+    return true;
+  }
+  int32_t n = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (error != std::errc{} || end != value.data() + value.size() || n < 1 || n > MaxScale)
+    return false;
+  o.scale = n;
+  return true;
+}
+
+constexpr OptionRule rules[] = {
+    {"--help", "-h", nullptr, "show this help and quit",
+     [](Options& o, std::string_view) { return o.help = true; }},
+    {"--version", nullptr, nullptr, "show the version and quit",
+     [](Options& o, std::string_view) { return o.version = true; }},
+    {"--scale", nullptr, "N", "window scale, 1 to 8, or auto for the largest that fits",
+     parseScale},
+    {"--fullscreen", nullptr, nullptr, "start in fullscreen",
+     [](Options& o, std::string_view) {
+       o.display = Display::Fullscreen;
+       return true;
+     }},
+    {"--window", nullptr, nullptr, "start in a window",
+     [](Options& o, std::string_view) {
+       o.display = Display::Window;
+       return true;
+     }},
+    {"--mute", nullptr, nullptr, "start with all sound off",
+     [](Options& o, std::string_view) { return o.mute = true; }},
+    {"--reset-best", nullptr, nullptr, "forget the best score kept and quit",
+     [](Options& o, std::string_view) { return o.resetBest = true; }},
+};
+
+const OptionRule* findRule(std::string_view name) {
+  for (const OptionRule& rule : rules)
+    if (name == rule.name || (rule.shortName != nullptr && name == rule.shortName)) return &rule;
+  return nullptr;
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string_view>& arguments) {
+  ParsedOptions parsed;
+  auto fail = [&parsed](std::string message) {
+    parsed.error = std::move(message);
+    return parsed;
+  };
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument.size() < 2 || argument[0] != '-')
+      return fail("unexpected argument '" + std::string(argument) + "'");
+    const size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const OptionRule* rule = argument.starts_with("--") || equals == std::string_view::npos
+                                 ? findRule(name)
+                                 : nullptr;
+    if (rule == nullptr) return fail("unknown option '" + std::string(argument) + "'");
+    std::string_view value;
+    if (rule->value == nullptr) {
+      if (equals != std::string_view::npos)
+        return fail(std::string("option ") + rule->name + " takes no value");
+    } else if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      return fail(std::string("option ") + rule->name + " needs a value");
+    }
+    if (!rule->apply(parsed.options, value))
+      return fail("bad value '" + std::string(value) + "' for " + rule->name + ": " + rule->help);
+  }
+  return parsed;
+}
+
+std::string usageLine() {
+  std::string line = "usage: yuletrain";
+  for (const OptionRule& rule : rules)
+    line += std::string(" [") + rule.name + (rule.value != nullptr ? std::string(" ") + rule.value : "") + "]";
+  return line + "\n";
+}
+
+std::string versionText() { return std::string("yuletrain ") + YULE_VERSION + "\n"; }
+
+std::string helpText(const std::vector<KeptFile>& files) {
+  std::string text =
+      "usage: yuletrain [options]\n"
+      "A Christmas arcade game: touch a Santa with the mouse cursor to make it jump.\n"
+      "\nOptions:\n";
+  for (const OptionRule& rule : rules) {
+    std::string left = rule.shortName != nullptr ? std::string(rule.shortName) + ", " : "    ";
+    left += rule.name;
+    if (rule.value != nullptr) left += std::string(" ") + rule.value;
+    text += "  " + left + std::string(left.size() < 20 ? 20 - left.size() : 1, ' ') + rule.help +
+            "\n";
+  }
+  text +=
+      "\nKeys:\n"
+      "  F11, Alt+Enter      fullscreen on and off\n"
+      "  P, Pause            pause and go on\n"
+      "  M                   all sound off and on\n"
+      "  Escape              quit (when let go)\n"
+      "\nFiles:\n";
+  for (const KeptFile& file : files)
+    text += "  " + (file.place.empty() ? std::string("(none: HOME is not set)") : file.place) +
+            "\n      " + file.holds + "\n";
+  return text;
+}
+
+}  // namespace game

@@ -1,0 +1,47 @@
+// The command line: what a player can ask for when starting the game. The
+// parsing is pure, so that every line a player might type can be tried.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace game {
+
+enum class Display { Remembered, Window, Fullscreen };
+
+inline constexpr int32_t FitScale = 0;  // the largest scale that fits the desktop
+inline constexpr int32_t MaxScale = 8;
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  std::optional<int32_t> scale;  // FitScale or 1..MaxScale; unset: as remembered
+  Display display = Display::Remembered;
+  bool mute = false;
+  bool resetBest = false;
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // what was wrong with the line; empty when understood
+};
+
+// The arguments after the program's name.
+ParsedOptions parseOptions(const std::vector<std::string_view>& arguments);
+
+// A file the game keeps for the player: where it lives (empty: nowhere, as
+// HOME is not set) and what it holds.
+struct KeptFile {
+  std::string place;
+  const char* holds;
+};
+// The help: usage, every option, every key and the files the game keeps.
+std::string helpText(const std::vector<KeptFile>& files);
+// One line for errors: how the command is used.
+std::string usageLine();
+std::string versionText();
+
+}  // namespace game

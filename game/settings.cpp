@@ -1,0 +1,95 @@
+#include "game/settings.h"
+
+#include <charconv>
+
+namespace game {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<bool> yesNo(std::string_view value) {
+  if (value == "yes") return true;
+  if (value == "no") return false;
+  return std::nullopt;
+}
+
+std::optional<int32_t> scaleValue(std::string_view value) {
+  if (value == "auto") return FitScale;
+  int32_t n = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (error != std::errc{} || end != value.data() + value.size() || n < 1 || n > MaxScale)
+    return std::nullopt;
+  return n;
+}
+
+// Reads one known key into `settings`; false for a bad value.
+bool readKey(std::string_view key, std::string_view value, Settings& settings, bool& known) {
+  known = true;
+  if (key == "scale") {
+    const auto scale = scaleValue(value);
+    if (scale) settings.scale = *scale;
+    return scale.has_value();
+  }
+  if (key == "display") {
+    if (value != "window" && value != "fullscreen") return false;
+    settings.fullscreen = value == "fullscreen";
+    return true;
+  }
+  if (key == "mute") {
+    const auto on = yesNo(value);
+    if (on) settings.mute = *on;
+    return on.has_value();
+  }
+  known = false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<Settings> parseSettings(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  Settings settings;
+  std::string seen;  // the known keys read so far, each followed by a newline
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view line = trimmed(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    const std::string_view key = trimmed(line.substr(0, equals));
+    bool known = false;
+    if (key.empty() || !readKey(key, trimmed(line.substr(equals + 1)), settings, known))
+      return std::nullopt;
+    if (!known) continue;
+    const std::string marked = std::string(key) + "\n";
+    if (seen.find(marked) != std::string::npos) return std::nullopt;
+    seen += marked;
+  }
+  return settings;
+}
+
+std::string formatSettings(const Settings& settings) {
+  return "# Yuletrain's settings, written by the game whenever they change.\n"
+         "# scale: 1 to 8, or auto; display: window or fullscreen; mute: yes or no\n"
+         "scale = " +
+         (settings.scale == FitScale ? std::string("auto") : std::to_string(settings.scale)) +
+         "\ndisplay = " + (settings.fullscreen ? "fullscreen" : "window") +
+         "\nmute = " + (settings.mute ? "yes" : "no") + "\n";
+}
+
+Settings withOptions(Settings settings, const Options& options) {
+  if (options.scale) settings.scale = *options.scale;
+  if (options.display != Display::Remembered)
+    settings.fullscreen = options.display == Display::Fullscreen;
+  if (options.mute) settings.mute = true;
+  return settings;
+}
+
+}  // namespace game
