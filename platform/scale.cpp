@@ -173,7 +173,10 @@ using Pixels4 = uint32_t __attribute__((vector_size(16)));
   return (words[0] | words[1]) == 0;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The clones' resolver runs while the program is still being loaded, before a
+// sanitizer's runtime is up, so sanitized builds take the plain version.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 #define YULE_WIDEST [[gnu::target_clones("avx512f", "avx2", "default")]]
 #else
 #define YULE_WIDEST
