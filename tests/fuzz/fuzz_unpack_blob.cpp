@@ -9,6 +9,7 @@
 
 #include "platform/jcalg1.h"
 #include "platform/platform.h"
+#include "tools/audio/jcalg1_pack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
