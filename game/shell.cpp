@@ -104,12 +104,15 @@ void shutDown() {
 }
 
 int run() {
-  if (startUp()) {
+  const bool started = startUp();
+  if (started) {
     while (g.quitRequested == 0) runPass();
     shutDown();
   }
+  // A start that failed, or a display lost under the game, is not a success.
+  const int code = started && displayLost() == 0 ? 0 : 1;
   stopPlatform();
-  return 0;
+  return code;
 }
 
 }  // namespace game

@@ -5,7 +5,8 @@
 
 namespace game {
 
-// Runs the whole program; always returns 0.
+// Runs the whole program; returns the exit code: 0 after a quit, 1 when
+// start-up failed or the display was lost.
 int run();
 
 // The steps of run(), each usable on its own by tests.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "platform/audio_device.h"
+#include "platform/host_end.h"
 #include "platform/host_hooks.h"
 #include "platform/host_input.h"
 #include "platform/host_keys.h"
@@ -31,6 +33,10 @@ using host::Point;
 
 // The icon's see-through background.
 constexpr Uint8 IconKeyRed = 255, IconKeyGreen = 0, IconKeyBlue = 255;
+// Fewer bits a pixel than this cannot show the game's colours.
+constexpr int MinimumDepth = 15;
+// Window messages the game has not taken by then are of no use to it.
+constexpr int MessageBacklog = 64;
 
 struct SdlClock {
   uint64_t now() { return SDL_GetPerformanceCounter(); }
@@ -185,6 +191,33 @@ bool canLendTo(const SDL_Surface* surface) {
          state.screenCorner.x == 0 && state.screenCorner.y == 0;
 }
 
+// Back buffer pixels (rows ScreenWidth apart) into window pixels of another
+// layout (15 or 16 bits a pixel).
+void convertRows(const uint32_t* from, int width, int height, Uint32 format, uint8_t* to,
+                 int pitch) {
+  SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, from,
+                    ScreenWidth * int(sizeof(uint32_t)), format, to, pitch);
+}
+
+// Whether the window can show the game at all, said once on standard error
+// when it cannot: a palette of 256 colours cannot.
+bool showsColours(SDL_Window* window) {
+  const int depth = host::windowDepth(window);
+  if (depth == 0 || depth >= MinimumDepth) return true;
+  std::fprintf(stderr, "%s: the screen has %d bits a pixel; the game needs %d or more\n",
+               program_invocation_short_name, depth, MinimumDepth);
+  return false;
+}
+
+// SDL lays out window pixels in shared memory only for the visuals it knows;
+// for the others (10 bits a colour) its GL framebuffer takes the frame and
+// the graphics driver converts it. SDL makes that choice once, at the first
+// SDL_GetWindowSurface.
+void chooseFramebuffer(SDL_Window* window) {
+  if (SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_UNKNOWN)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+}
+
 void closeScreen() {
   reclaimFrame();
   if (state.screenOpen) setScreenActive(false);
@@ -233,9 +266,7 @@ void showFrame() {
     for (int row = top; row < bottom; ++row, from += ScreenWidth, to += surface->pitch)
       std::memcpy(to, from, rowBytes);
   } else {
-    SDL_ConvertPixels(right - left, bottom - top, SDL_PIXELFORMAT_RGB888, from,
-                      ScreenWidth * int(sizeof(uint32_t)), surface->format->format, to,
-                      surface->pitch);
+    convertRows(from, right - left, bottom - top, surface->format->format, to, surface->pitch);
   }
   SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(state.window);
@@ -253,6 +284,12 @@ void startPlatform() {
   // The screen is drawn in software; the window takes it straight through
   // shared memory, not through an OpenGL texture SDL would otherwise make.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The pointer is read from the server as state; a pointer captured at
+  // each press would cost a round trip to the server for every press.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  // Signals are ours: they must end the game even while Xlib holds it.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  host::catchEndSignals();
 }
 
 void stopPlatform() {
@@ -267,6 +304,9 @@ void stopPlatform() {
   state = Host{};
   state.presentObserver = observer;
   SDL_Quit();
+  host::forgetDisplayLost();
+  // Last: a frozen server can hold any step above.
+  host::releaseEndSignals();
 }
 
 int32_t initSprites() {
@@ -278,6 +318,7 @@ int32_t initSprites() {
   }
   ignoreInputEvents();
   SDL_SetEventFilter(filterEvent, nullptr);
+  host::watchDisplay();
   state.video = true;
   return 1;
 }
@@ -323,6 +364,12 @@ int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width,
   SDL_Window* window = SDL_CreateWindow(caption != nullptr ? caption : "", x, y, width, height,
                                         windowFlags);
   if (window == nullptr) return 0;
+  if (!showsColours(window)) {
+    SDL_DestroyWindow(window);
+    return 0;
+  }
+  chooseFramebuffer(window);
+  host::selectUsedEvents(window);
   setWindowIcon(window);
   if ((flags & WindowCaption) != 0) host::keepOnlyCloseBox(window);
   SDL_ShowWindow(window);
@@ -362,14 +409,21 @@ int32_t screenActive() { return frameActive() ? 1 : 0; }
 int32_t pollWindowEvent() {
   if (!state.video) return 0;
   SDL_PumpEvents();
-  if (state.closeRequested) {
+  // A signal or a display gone from under the window asks for the same
+  // orderly end as the close box.
+  if (state.closeRequested || host::endSignalled() || host::displayLostNoted()) {
     state.closeRequested = false;
     return WindowCloseEvent;
   }
   SDL_Event event;
   if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return 0;
+  // One message a pass is all the game takes: a backlog only grows.
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > MessageBacklog)
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   return int32_t(event.type);
 }
+
+int32_t displayLost() { return host::displayLostNoted() ? 1 : 0; }
 
 void sleepMs(int32_t milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -388,6 +442,16 @@ void closeWindow(int32_t number) {
 int32_t pollKeyboard() {
   if (!state.video) return 0;
   SDL_PumpEvents();
+  KeySnapshot keys{};
+  switch (host::queryServerKeys(state.window, keys)) {
+    case host::ServerKeys::Taken:
+      state.keys = keys;
+      return 1;
+    case host::ServerKeys::Unfocused:
+      return 0;
+    case host::ServerKeys::NotServer:
+      break;
+  }
   // SDL forgets every key when the focus leaves: keep the last snapshot, or
   // a held Escape would read as let go.
   if (state.window == nullptr || SDL_GetKeyboardFocus() != state.window) return 0;

@@ -3,6 +3,13 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/audio_device.h"
+#include "platform/host_end.h"
+#include "platform/host_keys.h"
+
 namespace platform::host {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -13,6 +20,15 @@ using QueryPointer = Bool (*)(Display*, Window, Window*, Window*, int*, int*, in
                               unsigned int*);
 using InternAtom = Atom (*)(Display*, const char*, Bool);
 using ChangeProperty = int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
+using SelectInput = int (*)(Display*, Window, long);
+using GetWindowAttributes = Status (*)(Display*, Window, XWindowAttributes*);
+using GetInputFocus = int (*)(Display*, Window*, int*);
+using QueryKeymap = int (*)(Display*, char[32]);
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+using IOErrorHandler = int (*)(Display*);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+using GetErrorText = int (*)(Display*, int, char*, int);
 
 // SDL loads Xlib itself; use the copy it loaded rather than linking one.
 template <class F>
@@ -25,6 +41,29 @@ bool x11Window(SDL_Window* window, SDL_SysWMinfo& info) {
   if (window == nullptr) return false;
   SDL_VERSION(&info.version);
   return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
+// Any X error ends the run, as Xlib's own handler would, but through the
+// game's orderly end instead of exit() from inside a frame. Errors that
+// come after the first (a window already gone) are the same loss again.
+int onXError(Display* display, XErrorEvent* error) {
+  if (displayLostNoted()) return 0;
+  static const GetErrorText text = xlibFunction<GetErrorText>("XGetErrorText");
+  char name[120] = "unknown";
+  if (text != nullptr) text(display, error->error_code, name, int(sizeof name));
+  char why[200];
+  std::snprintf(why, sizeof why, "the window or the display is gone (X error: %s)", name);
+  noteDisplayLost(why);
+  return 0;
+}
+
+// Xlib ends the process once this returns, and nothing can be asked of the
+// server any more: the sound stops first, then exit() (audio's own exit
+// hook would stop it too).
+int onConnectionLost(Display*) {
+  noteDisplayLost("lost the connection to the X server");
+  closeAudioDevice();
+  std::exit(1);
 }
 
 }  // namespace
@@ -67,10 +106,65 @@ bool queryServerPointer(SDL_Window* window, int* x, int* y, Uint32* buttons) {
   return true;
 }
 
+void selectUsedEvents(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (!x11Window(window, info)) return;
+  static const SelectInput select = xlibFunction<SelectInput>("XSelectInput");
+  if (select == nullptr) return;
+  // Presses are latched for GetAsyncKeyState; SDL waits on structure events
+  // to show the window and learns the frame's size from properties.
+  select(info.info.x11.display, info.info.x11.window,
+         ButtonPressMask | ButtonReleaseMask | ExposureMask | StructureNotifyMask |
+             PropertyChangeMask);
+}
+
+int windowDepth(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (!x11Window(window, info)) return 0;
+  static const GetWindowAttributes attributes =
+      xlibFunction<GetWindowAttributes>("XGetWindowAttributes");
+  XWindowAttributes got{};
+  if (attributes == nullptr || !attributes(info.info.x11.display, info.info.x11.window, &got))
+    return 0;
+  return got.depth;
+}
+
+ServerKeys queryServerKeys(SDL_Window* window, KeySnapshot& keys) {
+  SDL_SysWMinfo info;
+  if (!x11Window(window, info)) return ServerKeys::NotServer;
+  static const GetInputFocus focus = xlibFunction<GetInputFocus>("XGetInputFocus");
+  static const QueryKeymap keymap = xlibFunction<QueryKeymap>("XQueryKeymap");
+  if (focus == nullptr || keymap == nullptr) return ServerKeys::NotServer;
+  Window focused = 0;
+  int revert = 0;
+  focus(info.info.x11.display, &focused, &revert);
+  if (focused != info.info.x11.window) return ServerKeys::Unfocused;
+  char held[32] = {};
+  keymap(info.info.x11.display, held);
+  keys = {};
+  for (int code = 0; code < 256; ++code)
+    if ((held[code / 8] >> (code % 8)) & 1) {
+      const uint8_t key = directInputKeyFromX(code);
+      if (key != 0) keys[key] = 0x80;
+    }
+  return ServerKeys::Taken;
+}
+
+void watchDisplay() {
+  static const SetErrorHandler onError = xlibFunction<SetErrorHandler>("XSetErrorHandler");
+  static const SetIOErrorHandler onLost = xlibFunction<SetIOErrorHandler>("XSetIOErrorHandler");
+  if (onError != nullptr) onError(onXError);
+  if (onLost != nullptr) onLost(onConnectionLost);
+}
+
 #else
 
 bool queryServerPointer(SDL_Window*, int*, int*, Uint32*) { return false; }
 void keepOnlyCloseBox(SDL_Window*) {}
+void selectUsedEvents(SDL_Window*) {}
+int windowDepth(SDL_Window*) { return 0; }
+ServerKeys queryServerKeys(SDL_Window*, KeySnapshot&) { return ServerKeys::NotServer; }
+void watchDisplay() {}
 
 #endif
 
