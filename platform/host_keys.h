@@ -10,8 +10,5 @@ namespace platform::host {
 
 // 0 for keys that have no number there.
 uint8_t directInputKey(SDL_Scancode scancode);
-// The same for an X server's key code, which is the Linux input code plus 8
-// on every server that reads its keyboards through evdev or libinput.
-uint8_t directInputKeyFromX(int keycode);
 
 }  // namespace platform::host

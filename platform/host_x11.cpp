@@ -2,13 +2,15 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/extensions/XInput2.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/audio_device.h"
 #include "platform/host_end.h"
-#include "platform/host_keys.h"
 
 namespace platform::host {
 
@@ -21,6 +23,7 @@ using QueryPointer = Bool (*)(Display*, Window, Window*, Window*, int*, int*, in
 using InternAtom = Atom (*)(Display*, const char*, Bool);
 using ChangeProperty = int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
 using SelectInput = int (*)(Display*, Window, long);
+using SelectExtensionEvents = int (*)(Display*, Window, XIEventMask*, int);
 using GetWindowAttributes = Status (*)(Display*, Window, XWindowAttributes*);
 using GetInputFocus = int (*)(Display*, Window*, int*);
 using QueryKeymap = int (*)(Display*, char[32]);
@@ -32,9 +35,14 @@ using GetErrorText = int (*)(Display*, int, char*, int);
 
 // SDL loads Xlib itself; use the copy it loaded rather than linking one.
 template <class F>
+F libraryFunction(const char* library, const char* name) {
+  void* loaded = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+  return loaded == nullptr ? nullptr : reinterpret_cast<F>(dlsym(loaded, name));
+}
+
+template <class F>
 F xlibFunction(const char* name) {
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  return xlib == nullptr ? nullptr : reinterpret_cast<F>(dlsym(xlib, name));
+  return libraryFunction<F>("libX11.so.6", name);
 }
 
 bool x11Window(SDL_Window* window, SDL_SysWMinfo& info) {
@@ -116,6 +124,17 @@ void selectUsedEvents(SDL_Window* window) {
   select(info.info.x11.display, info.info.x11.window,
          ButtonPressMask | ButtonReleaseMask | ExposureMask | StructureNotifyMask |
              PropertyChangeMask);
+  // SDL also asks for input extension events: the raw input of every
+  // pointer on the whole desktop (an event for every move anywhere), and
+  // moves and touches in the window. The pointer is read as state here.
+  static const SelectExtensionEvents selectExtension =
+      libraryFunction<SelectExtensionEvents>("libXi.so.6", "XISelectEvents");
+  if (selectExtension == nullptr) return;
+  unsigned char none[XIMaskLen(XI_LASTEVENT)] = {};
+  XIEventMask mask{XIAllMasterDevices, int(sizeof none), none};
+  Display* display = info.info.x11.display;
+  selectExtension(display, DefaultRootWindow(display), &mask, 1);
+  selectExtension(display, info.info.x11.window, &mask, 1);
 }
 
 int windowDepth(SDL_Window* window) {
