@@ -297,6 +297,7 @@ void stopPlatform() {
   resetSprites();
   closeAudioDevice();
   if (state.video) {
+    host::settleDisplay();
     SDL_SetEventFilter(nullptr, nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }

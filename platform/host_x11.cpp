@@ -11,6 +11,7 @@
 
 #include "platform/audio_device.h"
 #include "platform/host_end.h"
+#include "platform/screen.h"
 
 namespace platform::host {
 
@@ -32,6 +33,10 @@ using IOErrorHandler = int (*)(Display*);
 using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
 using GetErrorText = int (*)(Display*, int, char*, int);
+using Sync = int (*)(Display*, Bool);
+
+// The connection the game window was made on, while it is open.
+Display* gameDisplay = nullptr;
 
 // SDL loads Xlib itself; use the copy it loaded rather than linking one.
 template <class F>
@@ -66,11 +71,12 @@ int onXError(Display* display, XErrorEvent* error) {
 }
 
 // Xlib ends the process once this returns, and nothing can be asked of the
-// server any more: the sound stops first, then exit() (audio's own exit
-// hook would stop it too).
+// server any more: what needs no server is released in order (the sound
+// first, its mixing thread with it; then sprites and fonts), then exit().
 int onConnectionLost(Display*) {
   noteDisplayLost("lost the connection to the X server");
   closeAudioDevice();
+  resetSprites();
   std::exit(1);
 }
 
@@ -117,6 +123,7 @@ bool queryServerPointer(SDL_Window* window, int* x, int* y, Uint32* buttons) {
 void selectUsedEvents(SDL_Window* window) {
   SDL_SysWMinfo info;
   if (!x11Window(window, info)) return;
+  gameDisplay = info.info.x11.display;
   static const SelectInput select = xlibFunction<SelectInput>("XSelectInput");
   if (select == nullptr) return;
   // Presses are latched for GetAsyncKeyState; SDL waits on structure events
@@ -169,6 +176,12 @@ ServerKeys queryServerKeys(SDL_Window* window, KeySnapshot& keys) {
   return ServerKeys::Taken;
 }
 
+void settleDisplay() {
+  static const Sync sync = xlibFunction<Sync>("XSync");
+  if (gameDisplay != nullptr && sync != nullptr) sync(gameDisplay, False);
+  gameDisplay = nullptr;
+}
+
 void watchDisplay() {
   static const SetErrorHandler onError = xlibFunction<SetErrorHandler>("XSetErrorHandler");
   static const SetIOErrorHandler onLost = xlibFunction<SetIOErrorHandler>("XSetIOErrorHandler");
@@ -184,6 +197,7 @@ void selectUsedEvents(SDL_Window*) {}
 int windowDepth(SDL_Window*) { return 0; }
 ServerKeys queryServerKeys(SDL_Window*, KeySnapshot&) { return ServerKeys::NotServer; }
 void watchDisplay() {}
+void settleDisplay() {}
 
 #endif
 

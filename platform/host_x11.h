@@ -39,5 +39,9 @@ ServerKeys queryServerKeys(SDL_Window* window, KeySnapshot& keys);
 // display lost (the game is then asked to close); a lost connection ends
 // the process at once, with code 1. Call once the video subsystem is up.
 void watchDisplay();
+// Waits for the server to answer every request sent so far, so that the
+// errors they bring (a window already gone) meet the handler above and not
+// Xlib's own, which SDL puts back as it closes the display.
+void settleDisplay();
 
 }  // namespace platform::host
