@@ -64,8 +64,10 @@ int onXError(Display* display, XErrorEvent* error) {
   static const GetErrorText text = xlibFunction<GetErrorText>("XGetErrorText");
   char name[120] = "unknown";
   if (text != nullptr) text(display, error->error_code, name, int(sizeof name));
+  const bool windowGone = error->error_code == BadWindow || error->error_code == BadDrawable;
   char why[200];
-  std::snprintf(why, sizeof why, "the window or the display is gone (X error: %s)", name);
+  std::snprintf(why, sizeof why, "%s (X error: %s)",
+                windowGone ? "the game window is gone" : "the X server refused a request", name);
   noteDisplayLost(why);
   return 0;
 }

@@ -2,13 +2,16 @@
 """A long unattended session, for the sanitizer build (not part of ctest):
 games started one after another from the title screen, with jumps, each left
 to end in "Game Over" and the fade back to the title; resident memory sampled
-every 10 s. Passes when memory stays flat, the program ends with code 0 on a
-close request, and standard error holds no sanitizer report.
+every 10 s. Passes when memory stays flat after the first minute (within
+5 MB of where it was then), the program ends with code 0 on a close request,
+and standard error holds no sanitizer report.
 
   python3 tests/window/xvfb_run.py python3 tests/e2e/soak.py <yuletrain> [--minutes 10]
 
-Run the sanitizer build with LSAN_OPTIONS=suppressions=tests/lsan.supp (see
-the README); SDL's dummy audio driver, so no file grows.
+Run the sanitizer build with LSAN_OPTIONS=suppressions=tests/lsan.supp and a
+small ASan quarantine (ASAN_OPTIONS=quarantine_size_mb=16): the quarantine
+keeps freed memory back on purpose, up to 256 MB by default, which would
+read as growth. SDL's dummy audio driver, so no file grows.
 """
 
 import argparse
@@ -24,7 +27,9 @@ import xharness as x  # noqa: E402
 
 CAPTION = "Yuletrain - "
 SAMPLE_SECONDS = 10
-# Growth allowed between the first sample after start-up and any later one.
+# Growth allowed after the first minute (caches and the sanitizer's
+# quarantine fill up in it).
+WARM_UP_SECONDS = 60
 FLAT_KB = 5 * 1024
 REPORTS = ("AddressSanitizer", "LeakSanitizer", "runtime error", "ThreadSanitizer")
 
@@ -115,17 +120,18 @@ def main():
     finally:
         if session.process.poll() is None:
             session.process.kill()
-    first = samples[0][1]
+    warm = [kb for at, kb in samples if at - start >= WARM_UP_SECONDS]
+    first = warm[0] if warm else samples[-1][1]
     print(f"{games} games, {jumps} sweeps of the cursor over the Santas, {len(samples)} samples over {(samples[-1][0] - start) / 60:.1f} min")
     print("resident kB every 10 s: " + " ".join(str(kb) for _, kb in samples))
-    print(f"first {first} kB, lowest {min(kb for _, kb in samples)} kB, "
-          f"highest {max(kb for _, kb in samples)} kB, last {samples[-1][1]} kB")
+    print(f"at start {samples[0][1]} kB; after the first minute {first} kB, then lowest "
+          f"{min(warm or [first])} kB, highest {max(warm or [first])} kB, last {samples[-1][1]} kB")
     reports = [line for line in session.stderr if any(r in line for r in REPORTS)]
     print(f"exit code {code}; sanitizer report lines: {len(reports)}")
     for line in reports[:20]:
         print("   ", line.rstrip())
     ok = (code == 0 and not reports and games > 0
-          and max(kb for _, kb in samples) - first <= FLAT_KB)
+          and max(warm or [first]) - first <= FLAT_KB)
     print("soak: " + ("passed" if ok else "FAILED"))
     sys.exit(0 if ok else 1)
 
