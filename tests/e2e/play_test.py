@@ -122,16 +122,14 @@ class Game:
     def move_game(self, mx, my):
         x.move_to(self.cx - self.frame_left + mx, self.cy - self.frame_top + my)
 
-    # A click on the large Santa, held long enough for a pass to see it.
-    # Returns the screen's mean level just before the click; notes how much
-    # audio had been written by then.
+    # A click on the large Santa, held until the title begins to fade (a
+    # busy machine can leave a short click between two frames). Notes how
+    # much audio had been written when the button went down.
     def click_start(self):
         self.wait_screen("the title screen", self.title_shown)
-        before = self.mean_level(self.shot())
         self.move_game(100, 330)
         self.audio_at_click = self.audio_size()
-        x.hold_button()
-        return before
+        x.press_until("the title to fade", lambda: not self.title_shown(self.shot()))
 
     # What is heard.
     def audio_size(self):
@@ -273,8 +271,8 @@ def full_session(program, workdir):
 def close_during_start_fade(program, workdir):
     game = Game(program, os.path.join(workdir, "fade.raw"))
     try:
-        before = game.click_start()
-        game.wait_screen("the start fade", lambda s: game.mean_level(s) < before * 0.8, 5)
+        # The click returns once the title has begun to fade.
+        game.click_start()
         x.request_close(game.window)
         code = x.wait_exit(game.process, 8)
         check(code == 0, f"exit code {code} after a close request in the start fade")

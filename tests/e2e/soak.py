@@ -87,7 +87,7 @@ def play(session, deadline, samples):
     while time.monotonic() < deadline:
         x.wait_for("the title screen", lambda: sample() or session.title_shown(), 120, 0.2)
         session.move(100, 330)
-        x.hold_button()
+        x.press_until("the title to fade", lambda: sample() or not session.title_shown())
         x.wait_for("the game", lambda: sample() or session.game_shown(), 30, 0.2)
         # A few jumps: the cursor swept along the line of Santas.
         for _ in range(4):

@@ -151,6 +151,17 @@ def hold_button(seconds=0.15, button=1):
     run("xdotool", "mouseup", str(button))
 
 
+def press_until(what, condition, timeout=20.0, button=1):
+    """Holds the button down until condition() shows the program saw the
+    press: a click shorter than the gap between two of its frames (a busy
+    machine) is not a fresh press to it."""
+    run("xdotool", "mousedown", str(button))
+    try:
+        return wait_for(what, condition, timeout, interval=0.1)
+    finally:
+        run("xdotool", "mouseup", str(button))
+
+
 class _ClientMessage(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
                 ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
