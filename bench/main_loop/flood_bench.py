@@ -44,7 +44,11 @@ def one(bench, kind):
             peak = max(peak, resident_kb(game.pid))
             time.sleep(0.2)
         sender.close()
-        out, _ = game.communicate(timeout=30)
+        try:
+            out, _ = game.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            print(f"{kind}: {rate[0]:.0f} events/s; the game had not ended 30 s after the flood")
+            return
         lines = [line for line in out.splitlines() if line.startswith(("frame", "process"))]
         print(f"{kind}: {rate[0]:.0f} events/s; resident {before // 1024} MB, "
               f"at most {peak // 1024} MB during the flood")
