@@ -383,7 +383,12 @@ int32_t openGameScreen(int32_t window, int32_t x, int32_t y, int32_t width,
   if (state.window == nullptr || window != int32_t(SDL_GetWindowID(state.window))) return 0;
   if (width != ScreenWidth || height != ScreenHeight) return 0;
   reclaimFrame();
-  if (SDL_GetWindowSurface(state.window) == nullptr) return 0;
+  if (SDL_GetWindowSurface(state.window) == nullptr) {
+    // The game runs on without a screen; a window that stays black says why.
+    std::fprintf(stderr, "%s: cannot draw into the window: %s\n", program_invocation_short_name,
+                 SDL_GetError());
+    return 0;
+  }
   state.screenCorner = {x, y};
   std::memset(framePixels(), 0, sizeof(uint32_t) * ScreenWidth * ScreenHeight);
   if (!state.pacer.capped()) setFrameCap(60);
