@@ -15,6 +15,8 @@ tools/setup.sh test
 
 # No sound card here or in CI: SDL's own drivers stand in for one.
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+# The sanitizer builds leave out a leak of the system's D-Bus library.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fuzz_seconds="${FUZZ_SECONDS:-20}"
 stage_started=$SECONDS
 stage() {

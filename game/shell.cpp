@@ -118,12 +118,15 @@ void shutDown() {
 }
 
 int run(const Options& options) {
-  if (startUp(options)) {
+  const bool started = startUp(options);
+  if (started) {
     while (g.quitRequested == 0) runPass();
     shutDown();
   }
+  // A start that failed, or a display lost under the game, is not a success.
+  const int code = started && displayLost() == 0 ? 0 : 1;
   stopPlatform();
-  return 0;
+  return code;
 }
 
 }  // namespace game

@@ -7,7 +7,8 @@
 
 namespace game {
 
-// Runs the whole program as the command line asked; always returns 0.
+// Runs the whole program as the command line asked; returns the exit code:
+// 0 after a quit, 1 when start-up failed or the display was lost.
 int run(const Options& options = {});
 
 // The steps of run(), each usable on its own by tests.

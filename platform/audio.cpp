@@ -252,6 +252,11 @@ bool readWave(const uint8_t* image, size_t size, Sound& sound) {
   return true;
 }
 
+// exit() from anywhere (Xlib's fatal-error path among them) frees the mixer's
+// memory in the static destructors: the mixing thread must be gone first.
+// Registered after `audio` was made, this runs before its destructor.
+void closeAtExit() { closeAudioDevice(); }
+
 }  // namespace
 
 // ---------------------------------------------------------------- device
@@ -279,6 +284,8 @@ bool openAudioDevice() {
     return false;
   }
   device = opened;
+  static const bool hooked = std::atexit(closeAtExit) == 0;
+  (void)hooked;
   SDL_PauseAudioDevice(device, 0);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/audio_device.h"
+#include "platform/host_end.h"
 #include "platform/host_hooks.h"
 #include "platform/host_input.h"
 #include "platform/host_keys.h"
@@ -36,6 +38,10 @@ using host::Point;
 
 // The icon's see-through background.
 constexpr Uint8 IconKeyRed = 255, IconKeyGreen = 0, IconKeyBlue = 255;
+// Fewer bits a pixel than this cannot show the game's colours.
+constexpr int MinimumDepth = 15;
+// Window messages the game has not taken by then are of no use to it.
+constexpr int MessageBacklog = 64;
 
 constexpr int32_t MaxWindowScale = 8;
 // What a window manager's frame takes around the client area at a desktop
@@ -277,6 +283,33 @@ void placePicture(SDL_Surface* surface) {
   state.shownHeight = surface->h;
 }
 
+// Back buffer pixels (rows `stride` pixels apart) into window pixels of
+// another layout (15 or 16 bits a pixel).
+void convertRows(const uint32_t* from, int stride, int width, int height, Uint32 format,
+                 uint8_t* to, int pitch) {
+  SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, from,
+                    stride * int(sizeof(uint32_t)), format, to, pitch);
+}
+
+// Whether the window can show the game at all, said once on standard error
+// when it cannot: a palette of 256 colours cannot.
+bool showsColours(SDL_Window* window) {
+  const int depth = host::windowDepth(window);
+  if (depth == 0 || depth >= MinimumDepth) return true;
+  std::fprintf(stderr, "%s: the screen has %d bits a pixel; the game needs %d or more\n",
+               program_invocation_short_name, depth, MinimumDepth);
+  return false;
+}
+
+// SDL lays out window pixels in shared memory only for the visuals it knows;
+// for the others (10 bits a colour) its GL framebuffer takes the frame and
+// the graphics driver converts it. SDL makes that choice once, at the first
+// SDL_GetWindowSurface.
+void chooseFramebuffer(SDL_Window* window) {
+  if (SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_UNKNOWN)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+}
+
 void closeScreen() {
   reclaimFrame();
   if (state.screenOpen) setScreenActive(false);
@@ -341,13 +374,14 @@ SDL_Rect copyScaled(SDL_Surface* surface) {
   if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
     const SDL_Rect rows = copyChangedRows(from, left, top, width, height, to, surface->pitch);
     changed = {place.x + rows.x, place.y + rows.y, rows.w, rows.h};
+  } else if (scale == 1) {
+    convertRows(from, ScreenWidth, width, height, format, to, surface->pitch);
   } else {
     const int32_t wide = width * scale, high = height * scale;
     state.converted.resize(size_t(wide) * size_t(high));
     scaleNearest(from, ScreenWidth, width, height, scale, state.converted.data(),
                  size_t(wide) * sizeof(uint32_t));
-    SDL_ConvertPixels(wide, high, SDL_PIXELFORMAT_RGB888, state.converted.data(),
-                      wide * int(sizeof(uint32_t)), format, to, surface->pitch);
+    convertRows(state.converted.data(), wide, wide, high, format, to, surface->pitch);
   }
   SDL_UnlockSurface(surface);
   return changed;
@@ -399,6 +433,12 @@ void startPlatform() {
   // The screen is drawn in software; the window takes it straight through
   // shared memory, not through an OpenGL texture SDL would otherwise make.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The pointer is read from the server as state; a pointer captured at
+  // each press would cost a round trip to the server for every press.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  // Signals are ours: they must end the game even while Xlib holds it.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  host::catchEndSignals();
 }
 
 void stopPlatform() {
@@ -406,6 +446,7 @@ void stopPlatform() {
   resetSprites();
   closeAudioDevice();
   if (state.video) {
+    host::settleDisplay();
     SDL_SetEventFilter(nullptr, nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -413,6 +454,9 @@ void stopPlatform() {
   state = Host{};
   state.presentObserver = observer;
   SDL_Quit();
+  host::forgetDisplayLost();
+  // Last: a frozen server can hold any step above.
+  host::releaseEndSignals();
 }
 
 int32_t initSprites() {
@@ -424,6 +468,7 @@ int32_t initSprites() {
   }
   ignoreInputEvents();
   SDL_SetEventFilter(filterEvent, nullptr);
+  host::watchDisplay();
   state.video = true;
   return 1;
 }
@@ -470,6 +515,12 @@ int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width,
                                         width * state.windowScale, height * state.windowScale,
                                         windowFlags);
   if (window == nullptr) return 0;
+  if (!showsColours(window)) {
+    SDL_DestroyWindow(window);
+    return 0;
+  }
+  chooseFramebuffer(window);
+  host::selectUsedEvents(window);
   setWindowIcon(window);
   if ((flags & WindowCaption) != 0) host::keepOnlyCloseBox(window);
   SDL_ShowWindow(window);
@@ -488,7 +539,12 @@ int32_t openGameScreen(int32_t window, int32_t x, int32_t y, int32_t width,
   if (state.window == nullptr || window != int32_t(SDL_GetWindowID(state.window))) return 0;
   if (width != ScreenWidth || height != ScreenHeight) return 0;
   reclaimFrame();
-  if (SDL_GetWindowSurface(state.window) == nullptr) return 0;
+  if (SDL_GetWindowSurface(state.window) == nullptr) {
+    // The game runs on without a screen; a window that stays black says why.
+    std::fprintf(stderr, "%s: cannot draw into the window: %s\n", program_invocation_short_name,
+                 SDL_GetError());
+    return 0;
+  }
   state.screenCorner = {x, y};
   std::memset(framePixels(), 0, sizeof(uint32_t) * ScreenWidth * ScreenHeight);
   if (!state.pacer.capped()) setFrameCap(60);
@@ -515,14 +571,21 @@ int32_t screenActive() { return frameActive() ? 1 : 0; }
 int32_t pollWindowEvent() {
   if (!state.video) return 0;
   SDL_PumpEvents();
-  if (state.closeRequested) {
+  // A signal or a display gone from under the window asks for the same
+  // orderly end as the close box.
+  if (state.closeRequested || host::endSignalled() || host::displayLostNoted()) {
     state.closeRequested = false;
     return WindowCloseEvent;
   }
   SDL_Event event;
   if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return 0;
+  // One message a pass is all the game takes: a backlog only grows.
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > MessageBacklog)
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   return int32_t(event.type);
 }
+
+int32_t displayLost() { return host::displayLostNoted() ? 1 : 0; }
 
 void sleepMs(int32_t milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -575,6 +638,16 @@ int32_t fullscreen() { return state.fullscreen ? 1 : 0; }
 int32_t pollKeyboard() {
   if (!state.video) return 0;
   SDL_PumpEvents();
+  KeySnapshot keys{};
+  switch (host::queryServerKeys(state.window, keys)) {
+    case host::ServerKeys::Taken:
+      state.keys = keys;
+      return 1;
+    case host::ServerKeys::Unfocused:
+      return 0;
+    case host::ServerKeys::NotServer:
+      break;
+  }
   // SDL forgets every key when the focus leaves: keep the last snapshot, or
   // a held Escape would read as let go.
   if (state.window == nullptr || SDL_GetKeyboardFocus() != state.window) return 0;

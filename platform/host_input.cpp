@@ -5,8 +5,32 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace platform::host {
+
+namespace {
+
+// Linux input codes 1 to 83 and 86 to 88 are set 1's own numbers (Escape to
+// the keypad's point, the extra backslash, F11, F12); these are the keys
+// beyond, in set 1's numbering of the extended keys.
+constexpr std::pair<int, uint8_t> linuxExtended[] = {
+    {96, 0x9C},  {97, 0x9D},  {98, 0xB5},  {99, 0xB7},  {100, 0xB8}, {102, 0xC7},
+    {103, 0xC8}, {104, 0xC9}, {105, 0xCB}, {106, 0xCD}, {107, 0xCF}, {108, 0xD0},
+    {109, 0xD1}, {110, 0xD2}, {111, 0xD3}, {119, 0xC5}, {125, 0xDB}, {126, 0xDC},
+    {127, 0xDD}, {183, 0x64}, {184, 0x65}, {185, 0x66},
+};
+constexpr int EvdevOffset = 8;
+
+}  // namespace
+
+uint8_t directInputKeyFromX(int keycode) {
+  const int code = keycode - EvdevOffset;
+  if ((code >= 1 && code <= 83) || (code >= 86 && code <= 88)) return uint8_t(code);
+  for (const auto& [from, key] : linuxExtended)
+    if (from == code) return key;
+  return 0;
+}
 
 int32_t ReleaseTracker::released(const KeySnapshot& snapshot, int32_t key) {
   if (key < 0 || key >= int32_t(snapshot.size())) return 0;

@@ -50,6 +50,12 @@ class ButtonLatch {
   bool downBefore_ = false;
 };
 
+// An X server's key code in the game's numbering of keys (the PC keyboard's
+// set 1, as DirectInput numbers it: Escape is 1); 0 for keys it has no
+// number for. Every server that reads its keyboards through evdev or
+// libinput numbers a key by its Linux input code plus 8.
+uint8_t directInputKeyFromX(int keycode);
+
 // The cursor is measured from the window's outer corner, which lies the
 // frame's left width and top height before the client area's origin.
 struct Point {

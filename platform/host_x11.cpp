@@ -2,6 +2,16 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/extensions/XInput2.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/audio_device.h"
+#include "platform/host_end.h"
+#include "platform/screen.h"
 
 #include "platform/host_input.h"
 
@@ -18,18 +28,63 @@ using ChangeProperty = int (*)(Display*, Window, Atom, Atom, int, int, const uns
 using OpenDisplay = Display* (*)(const char*);
 using CloseDisplay = int (*)(Display*);
 using ResourceString = char* (*)(Display*);
+using SelectInput = int (*)(Display*, Window, long);
+using SelectExtensionEvents = int (*)(Display*, Window, XIEventMask*, int);
+using GetWindowAttributes = Status (*)(Display*, Window, XWindowAttributes*);
+using GetInputFocus = int (*)(Display*, Window*, int*);
+using QueryKeymap = int (*)(Display*, char[32]);
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+using IOErrorHandler = int (*)(Display*);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+using GetErrorText = int (*)(Display*, int, char*, int);
+using Sync = int (*)(Display*, Bool);
+
+// The connection the game window was made on, while it is open.
+Display* gameDisplay = nullptr;
 
 // SDL loads Xlib itself; use the copy it loaded rather than linking one.
 template <class F>
+F libraryFunction(const char* library, const char* name) {
+  void* loaded = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+  return loaded == nullptr ? nullptr : reinterpret_cast<F>(dlsym(loaded, name));
+}
+
+template <class F>
 F xlibFunction(const char* name) {
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  return xlib == nullptr ? nullptr : reinterpret_cast<F>(dlsym(xlib, name));
+  return libraryFunction<F>("libX11.so.6", name);
 }
 
 bool x11Window(SDL_Window* window, SDL_SysWMinfo& info) {
   if (window == nullptr) return false;
   SDL_VERSION(&info.version);
   return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
+// Any X error ends the run, as Xlib's own handler would, but through the
+// game's orderly end instead of exit() from inside a frame. Errors that
+// come after the first (a window already gone) are the same loss again.
+int onXError(Display* display, XErrorEvent* error) {
+  if (displayLostNoted()) return 0;
+  static const GetErrorText text = xlibFunction<GetErrorText>("XGetErrorText");
+  char name[120] = "unknown";
+  if (text != nullptr) text(display, error->error_code, name, int(sizeof name));
+  const bool windowGone = error->error_code == BadWindow || error->error_code == BadDrawable;
+  char why[200];
+  std::snprintf(why, sizeof why, "%s (X error: %s)",
+                windowGone ? "the game window is gone" : "the X server refused a request", name);
+  noteDisplayLost(why);
+  return 0;
+}
+
+// Xlib ends the process once this returns, and nothing can be asked of the
+// server any more: what needs no server is released in order (the sound
+// first, its mixing thread with it; then sprites and fonts), then exit().
+int onConnectionLost(Display*) {
+  noteDisplayLost("lost the connection to the X server");
+  closeAudioDevice();
+  resetSprites();
+  std::exit(1);
 }
 
 }  // namespace
@@ -87,11 +142,85 @@ int32_t desktopScaleFactor() {
   return factor;
 }
 
+void selectUsedEvents(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (!x11Window(window, info)) return;
+  gameDisplay = info.info.x11.display;
+  static const SelectInput select = xlibFunction<SelectInput>("XSelectInput");
+  if (select == nullptr) return;
+  // Presses are latched for GetAsyncKeyState; SDL waits on structure events
+  // to show the window and learns the frame's size from properties.
+  select(info.info.x11.display, info.info.x11.window,
+         ButtonPressMask | ButtonReleaseMask | ExposureMask | StructureNotifyMask |
+             PropertyChangeMask);
+  // SDL also asks for input extension events: the raw input of every
+  // pointer on the whole desktop (an event for every move anywhere), and
+  // moves and touches in the window. The pointer is read as state here.
+  static const SelectExtensionEvents selectExtension =
+      libraryFunction<SelectExtensionEvents>("libXi.so.6", "XISelectEvents");
+  if (selectExtension == nullptr) return;
+  unsigned char none[XIMaskLen(XI_LASTEVENT)] = {};
+  XIEventMask mask{XIAllMasterDevices, int(sizeof none), none};
+  Display* display = info.info.x11.display;
+  selectExtension(display, DefaultRootWindow(display), &mask, 1);
+  selectExtension(display, info.info.x11.window, &mask, 1);
+}
+
+int windowDepth(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (!x11Window(window, info)) return 0;
+  static const GetWindowAttributes attributes =
+      xlibFunction<GetWindowAttributes>("XGetWindowAttributes");
+  XWindowAttributes got{};
+  if (attributes == nullptr || !attributes(info.info.x11.display, info.info.x11.window, &got))
+    return 0;
+  return got.depth;
+}
+
+ServerKeys queryServerKeys(SDL_Window* window, KeySnapshot& keys) {
+  SDL_SysWMinfo info;
+  if (!x11Window(window, info)) return ServerKeys::NotServer;
+  static const GetInputFocus focus = xlibFunction<GetInputFocus>("XGetInputFocus");
+  static const QueryKeymap keymap = xlibFunction<QueryKeymap>("XQueryKeymap");
+  if (focus == nullptr || keymap == nullptr) return ServerKeys::NotServer;
+  Window focused = 0;
+  int revert = 0;
+  focus(info.info.x11.display, &focused, &revert);
+  if (focused != info.info.x11.window) return ServerKeys::Unfocused;
+  char held[32] = {};
+  keymap(info.info.x11.display, held);
+  keys = {};
+  for (int code = 0; code < 256; ++code)
+    if ((held[code / 8] >> (code % 8)) & 1) {
+      const uint8_t key = directInputKeyFromX(code);
+      if (key != 0) keys[key] = 0x80;
+    }
+  return ServerKeys::Taken;
+}
+
+void settleDisplay() {
+  static const Sync sync = xlibFunction<Sync>("XSync");
+  if (gameDisplay != nullptr && sync != nullptr) sync(gameDisplay, False);
+  gameDisplay = nullptr;
+}
+
+void watchDisplay() {
+  static const SetErrorHandler onError = xlibFunction<SetErrorHandler>("XSetErrorHandler");
+  static const SetIOErrorHandler onLost = xlibFunction<SetIOErrorHandler>("XSetIOErrorHandler");
+  if (onError != nullptr) onError(onXError);
+  if (onLost != nullptr) onLost(onConnectionLost);
+}
+
 #else
 
 bool queryServerPointer(SDL_Window*, int*, int*, Uint32*) { return false; }
 void keepOnlyCloseBox(SDL_Window*) {}
 int32_t desktopScaleFactor() { return desktopFactor(SDL_getenv("GDK_SCALE"), nullptr); }
+void selectUsedEvents(SDL_Window*) {}
+int windowDepth(SDL_Window*) { return 0; }
+ServerKeys queryServerKeys(SDL_Window*, KeySnapshot&) { return ServerKeys::NotServer; }
+void watchDisplay() {}
+void settleDisplay() {}
 
 #endif
 

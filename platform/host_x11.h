@@ -1,10 +1,12 @@
-// What SDL leaves out on X11: the pointer as the server has it now, and the
-// frame's buttons.
+// What SDL leaves out on X11: the pointer and the keyboard as the server has
+// them now, the events the window asks for, and the ends of the connection.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+
+#include "platform/host_input.h"
 
 namespace platform::host {
 
@@ -19,5 +21,33 @@ int32_t desktopScaleFactor();
 // Asks the window manager for a title bar with a close box and a menu, and
 // for no minimise or maximise box. Call before the window is shown.
 void keepOnlyCloseBox(SDL_Window* window);
+
+// Leaves the server sending the window only the events something here
+// reads: button presses, exposure, structure and property changes. Keys,
+// focus, motion and crossings are read as state, so a flood of them costs
+// the game nothing. Call before the window is shown.
+void selectUsedEvents(SDL_Window* window);
+
+// Bits a pixel of the window's visual; 0 when the window is not an X11 one.
+int windowDepth(SDL_Window* window);
+
+enum class ServerKeys {
+  NotServer,  // not an X11 window: ask SDL
+  Unfocused,  // another window has the keyboard
+  Taken,      // `keys` holds the keyboard now
+};
+// The state of every key as the server has it, taken only while the window
+// holds the keyboard focus.
+ServerKeys queryServerKeys(SDL_Window* window, KeySnapshot& keys);
+
+// Catches the X errors and the loss of the connection, which Xlib would
+// otherwise answer by exit() in the middle of a frame. An error marks the
+// display lost (the game is then asked to close); a lost connection ends
+// the process at once, with code 1. Call once the video subsystem is up.
+void watchDisplay();
+// Waits for the server to answer every request sent so far, so that the
+// errors they bring (a window already gone) meet the handler above and not
+// Xlib's own, which SDL puts back as it closes the display.
+void settleDisplay();
 
 }  // namespace platform::host

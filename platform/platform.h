@@ -77,8 +77,12 @@ void presentFrame();
 // Non-zero from a successful openGameScreen on; losing focus changes nothing.
 int32_t screenActive();
 // Takes at most one waiting window message; 0 when none was waiting,
-// WindowCloseEvent for a close request (the window stays open).
+// WindowCloseEvent for a close request (the window stays open). SIGTERM,
+// SIGINT, SIGHUP and a window or display lost from outside come as one too.
 int32_t pollWindowEvent();
+// 1 once the window or the display was lost from outside (said on standard
+// error; the program should end with code 1), 0 otherwise.
+int32_t displayLost();
 // Sleeps at least that many milliseconds.
 void sleepMs(int32_t milliseconds);
 // Destroys window `number` and what was held for it.

@@ -232,3 +232,28 @@ TEST_F(Soundtrack, TheMixingThreadAndTheGameThreadShareSafely) {
 }
 
 }  // namespace
+
+// exit() from anywhere (Xlib ends a lost connection so) while the device's
+// thread mixes: the thread must be gone before the mixer's memory is freed.
+// Under ThreadSanitizer the other order shows as a race and a failing code.
+TEST(SoundtrackExit, ExitWhileMixingStopsTheThreadFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_EXIT(
+      {
+        resetAudio();
+        uint8_t* buffer = allocBuffer(media::SoundtrackBank, media::SoundtrackBufferSize);
+        const int32_t length = unpackBlob(embedded::packedSoundtrack,
+                                          embedded::packedSoundtrackSize, buffer,
+                                          media::SoundtrackBufferSize);
+        if (!openAudioDevice() || loadModule(buffer, length) != 1) std::exit(2);
+        media::makeSounds();
+        playModule();
+        playSound(1);
+        const int64_t start = mixedFrames();
+        while (mixedFrames() < start + MixRate / 20)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::exit(7);
+      },
+      ::testing::ExitedWithCode(7), "");
+}

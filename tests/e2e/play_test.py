@@ -18,10 +18,15 @@ Under openbox, as a desktop would run it:
 Then three short sessions end by a close request during the start fade, by
 Escape during a game, and by the close box during the game-over fade, each
 with exit code 0.
-Waits are for what the screen shows, with generous limits.
+Waits are for what the screen shows, with generous limits; the start fade,
+too short to be sure of catching on a screenshot of a busy machine, is judged
+from the music written during it. The audio file is bounded in size, so a
+game that hangs cannot fill the disk.
 """
 
+import array
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -45,6 +50,17 @@ def bright(p):
     return sum(p) > 120
 
 
+# SDL's disk audio: 44100 frames a second of 16-bit stereo, for as long as
+# the game runs. 64 MB is six minutes of it.
+AUDIO_FRAME_BYTES = 4
+AUDIO_RATE = 44100
+AUDIO_FILE_LIMIT = 64 << 20
+
+
+def bound_files():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (AUDIO_FILE_LIMIT, AUDIO_FILE_LIMIT))
+
+
 class Game:
     """The running program, its window, and its audio file."""
 
@@ -53,7 +69,7 @@ class Game:
         env = x.clean_environment({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": audio_path,
                                    "XDG_DATA_HOME": os.path.dirname(audio_path)})
         self.audio_path = audio_path
-        self.process = subprocess.Popen([program], env=env)
+        self.process = subprocess.Popen([program], env=env, preexec_fn=bound_files)
         self.window = x.find_window(CAPTION, process=self.process)
         x.wait_for("the frame's extents", lambda: x.frame_extents(self.window) != (0, 0, 0, 0), 10)
         self.cx, self.cy, _, _ = x.client_geometry(self.window)
@@ -108,14 +124,14 @@ class Game:
     def move_game(self, mx, my):
         x.move_to(self.cx - self.frame_left + mx, self.cy - self.frame_top + my)
 
-    # A click on the large Santa, held long enough for a pass to see it.
-    # Returns the screen's mean level just before the click.
+    # A click on the large Santa, held until the title begins to fade (a
+    # busy machine can leave a short click between two frames). Notes how
+    # much audio had been written when the button went down.
     def click_start(self):
         self.wait_screen("the title screen", self.title_shown)
-        before = self.mean_level(self.shot())
         self.move_game(100, 330)
-        x.hold_button()
-        return before
+        self.audio_at_click = self.audio_size()
+        x.press_until("the title to fade", lambda: not self.title_shown(self.shot()))
 
     # What is heard.
     def audio_size(self):
@@ -133,6 +149,21 @@ class Game:
             if len(set(data[i: i + step])) > 24:
                 return True
         return False
+
+    def levels(self, start, end, frames=2048):
+        """The loudness (RMS) of the audio from byte start to end, in pieces
+        of `frames` frames (46 ms), with the second each piece begins at."""
+        with open(self.audio_path, "rb") as f:
+            f.seek(start)
+            data = f.read(max(0, end - start))
+        samples = array.array("h")
+        samples.frombytes(data[: len(data) // AUDIO_FRAME_BYTES * AUDIO_FRAME_BYTES])
+        out = []
+        for i in range(0, len(samples) // 2 - frames + 1, frames):
+            piece = samples[2 * i: 2 * (i + frames)]
+            rms = (sum(v * v for v in piece) / len(piece)) ** 0.5
+            out.append(((start // AUDIO_FRAME_BYTES + i) / AUDIO_RATE, rms))
+        return out
 
     def wait_audio(self, what, heard, seconds=1.0, timeout=20.0):
         """Waits for `seconds` of new audio and checks whether sound was in it."""
@@ -160,6 +191,29 @@ class Game:
             self.process.wait()
 
 
+def check_start_fade(levels, click):
+    """The music through the start fade: at its level before the click, then
+    fading over the 51 frames (0.85 s) and stopping. `levels` are (second,
+    loudness) pieces around the click, which came at second `click`."""
+    before = [rms for at, rms in levels if at < click]
+    after = [(at, rms) for at, rms in levels if at >= click]
+    silent = next((i for i, (_, rms) in enumerate(after) if rms == 0), None)
+    check(before and sum(before) / len(before) > 200, f"no music before the click: {before}")
+    check(silent is not None and all(rms == 0 for _, rms in after[silent:]),
+          f"the music did not stop for good after the click: {after}")
+    fade = after[:silent]
+    lasted = (after[silent][0] - click) if fade else 0.0
+    # The click is seen a frame or so after the press; the fade takes 0.85 s.
+    check(lasted >= 0.6, f"the music stopped {lasted:.2f} s after the click, without a fade")
+    tail = [rms for at, rms in fade if at >= after[silent][0] - 0.25]
+    start_level = sum(before) / len(before)
+    end_level = sum(tail) / len(tail)
+    check(end_level < 0.6 * start_level,
+          f"the music ended at {end_level:.0f}, no quieter than {start_level:.0f} before the fade")
+    print(f"start fade: the music faded from {start_level:.0f} to {end_level:.0f} over "
+          f"{lasted:.2f} s, then stopped")
+
+
 def full_session(program, workdir):
     game = Game(program, os.path.join(workdir, "session.raw"))
     try:
@@ -179,15 +233,15 @@ def full_session(program, workdir):
             time.sleep(0.2)
         print("a click outside the start area started nothing")
 
-        before = game.click_start()
-        darker = game.wait_screen("the start fade",
-                                  lambda s: game.mean_level(s) < before * 0.6, 5)
-        check(not game.game_shown(darker), "the game came without a fade")
+        game.click_start()
+        before_click = game.audio_at_click
         started = time.monotonic()
         game.wait_screen("the game", game.game_shown, 10)
-        print(f"start fade, then the game on screen after {time.monotonic() - started:.1f} s")
+        print(f"the game on screen {time.monotonic() - started:.1f} s after the click")
         # The soundtrack stops at the end of the fade, and nothing plays yet.
-        game.wait_audio("a game before any jump", heard=False, seconds=0.4)
+        end = game.wait_audio("a game before any jump", heard=False, seconds=0.4)
+        check_start_fade(game.levels(max(0, before_click - AUDIO_RATE * AUDIO_FRAME_BYTES // 2),
+                                     end), before_click / AUDIO_FRAME_BYTES / AUDIO_RATE)
         check(not game.front_santa_up(game.shot()), "Santa 0 up before any touch")
 
         # Onto the front Santa: it jumps, and the jump is heard.
@@ -201,8 +255,10 @@ def full_session(program, workdir):
         print("the front Santa jumped, and the jump was heard")
 
         # Left alone, the Santas are lost: "Game Over", the fade, the title.
-        game.wait_screen('"Game Over"', game.game_over_text, 40)
-        game.wait_screen("the game-over fade", lambda s: game.mean_level(s) < 12, 10)
+        over = game.wait_screen('"Game Over"', game.game_over_text, 40)
+        # The fade takes 251 frames; half way it is already half as bright.
+        level = game.mean_level(over)
+        game.wait_screen("the game-over fade", lambda s: game.mean_level(s) < level / 2, 10)
         game.wait_screen("the title screen again", game.title_shown, 10)
         game.wait_audio("title music again", heard=True)
         print('"Game Over", the fade, and the title with its music again')
@@ -217,8 +273,8 @@ def full_session(program, workdir):
 def close_during_start_fade(program, workdir):
     game = Game(program, os.path.join(workdir, "fade.raw"))
     try:
-        before = game.click_start()
-        game.wait_screen("the start fade", lambda s: game.mean_level(s) < before * 0.8, 5)
+        # The click returns once the title has begun to fade.
+        game.click_start()
         x.request_close(game.window)
         code = x.wait_exit(game.process, 8)
         check(code == 0, f"exit code {code} after a close request in the start fade")

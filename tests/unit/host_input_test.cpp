@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/host_input.h"
@@ -201,3 +202,34 @@ TEST(Seed, StartUpSeedsFromYuletrainSeedAndOtherwiseFromTheClock) {
 }
 
 }  // namespace
+
+// Key codes of an evdev X server (Xorg, Xwayland, Xvfb) against the numbers
+// DirectInput gives the same keys.
+TEST(ServerKeys, XKeyCodesTakeTheGameNumbersOfTheSameKeys) {
+  const std::vector<std::pair<int, int>> keys = {
+      {9, 0x01},    // Escape
+      {10, 0x02},   // 1
+      {24, 0x10},   // Q
+      {38, 0x1E},   // A
+      {65, 0x39},   // space
+      {91, 0x53},   // keypad point
+      {94, 0x56},   // the key left of Z on ISO boards
+      {95, 0x57},   // F11
+      {96, 0x58},   // F12
+      {104, 0x9C},  // keypad Enter
+      {105, 0x9D},  // right Control
+      {108, 0xB8},  // right Alt
+      {110, 0xC7},  // Home
+      {111, 0xC8},  // Up
+      {116, 0xD0},  // Down
+      {119, 0xD3},  // Delete
+      {127, 0xC5},  // Pause
+      {133, 0xDB},  // left Windows key
+      {191, 0x64},  // F13
+      {8, 0},       // below the first key code
+      {92, 0},      // Linux code 84: no key
+      {93, 0},      // Zenkaku/Hankaku: no number
+      {255, 0},
+  };
+  for (const auto& [x, key] : keys) EXPECT_EQ(directInputKeyFromX(x), key) << "X key code " << x;
+}

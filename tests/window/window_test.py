@@ -8,10 +8,11 @@
       under an X server: the cursor sample inside and outside the window, the
       start-click button value, and Escape held while the focus leaves.
   window_test.py nodisplay <yuletrain>
-      with no display at all: "Cant init DirectX !" on standard error, code 0.
+      with no display at all: "Cant init DirectX !" on standard error, code 1.
   window_test.py nosound [--box] <yuletrain>
-      with an audio driver that fails: "SoundFailure", code 0; with --box
+      with an audio driver that fails: "SoundFailure", code 1; with --box
       (under an X server) the message box is shown and closed from outside.
+A start that fails is not a success: its exit code is 1.
 """
 
 import argparse
@@ -195,11 +196,11 @@ def without_display():
 def test_nodisplay(program):
     result = subprocess.run([program], env=without_display(), capture_output=True, text=True,
                             timeout=20)
-    check(result.returncode == 0, f"exit code {result.returncode}")
+    check(result.returncode == 1, f"exit code {result.returncode}")
     check("ERROR" in result.stderr and "Cant init DirectX !" in result.stderr,
           f"stderr {result.stderr!r}")
     check("SoundFailure" not in result.stderr, "went on to the sound check")
-    print("no display: 'Cant init DirectX !' on stderr, exit code 0")
+    print("no display: 'Cant init DirectX !' on stderr, exit code 1")
 
 
 def test_nosound(program, box, wm):
@@ -207,10 +208,10 @@ def test_nosound(program, box, wm):
         env = without_display()
         env.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="no-such-driver")
         result = subprocess.run([program], env=env, capture_output=True, text=True, timeout=20)
-        check(result.returncode == 0, f"exit code {result.returncode}")
+        check(result.returncode == 1, f"exit code {result.returncode}")
         check("ERROR" in result.stderr and "SoundFailure" in result.stderr,
               f"stderr {result.stderr!r}")
-        print("no sound device: 'SoundFailure' on stderr, exit code 0")
+        print("no sound device: 'SoundFailure' on stderr, exit code 1")
         return
     env = x.clean_environment({"SDL_AUDIODRIVER": "no-such-driver"})
     manager = x.start_window_manager() if wm else None
@@ -226,8 +227,8 @@ def test_nosound(program, box, wm):
             code = x.wait_exit(game, 5)
             if code is not None:
                 break
-        check(code == 0, f"exit code {code} once the box was closed")
-        print("no sound device: message box 'ERROR' shown and closed, exit code 0")
+        check(code == 1, f"exit code {code} once the box was closed")
+        print("no sound device: message box 'ERROR' shown and closed, exit code 1")
     finally:
         if game.poll() is None:
             game.kill()

@@ -154,6 +154,17 @@ def hold_button(seconds=0.15, button=1):
     run("xdotool", "mouseup", str(button))
 
 
+def press_until(what, condition, timeout=20.0, button=1):
+    """Holds the button down until condition() shows the program saw the
+    press: a click shorter than the gap between two of its frames (a busy
+    machine) is not a fresh press to it."""
+    run("xdotool", "mousedown", str(button))
+    try:
+        return wait_for(what, condition, timeout, interval=0.1)
+    finally:
+        run("xdotool", "mouseup", str(button))
+
+
 class _ClientMessage(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
                 ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
@@ -248,7 +259,10 @@ def wait_exit(process, timeout):
         return None
 
 
-def clean_environment(extra=None):
+def clean_environment(extra=None, settled=False):
+    """The environment for a game under test. `settled`: as a returning
+    player's, with the default settings already kept, so the game's line
+    about making them on a first run stays out of its standard error."""
     env = dict(os.environ)
     env.setdefault("SDL_AUDIODRIVER", "dummy")
     # Settings of a folder of their own: a player's kept scale or fullscreen
@@ -256,5 +270,75 @@ def clean_environment(extra=None):
     config = tempfile.mkdtemp(prefix="yuletrain-config-")
     atexit.register(shutil.rmtree, config, True)
     env["XDG_CONFIG_HOME"] = config
+    if settled:
+        os.makedirs(os.path.join(config, "yuletrain"))
+        with open(os.path.join(config, "yuletrain", "settings.ini"), "w") as f:
+            f.write("scale = auto\ndisplay = window\nmute = no\n")
     env.update(extra or {})
     return env
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+class WindowImage:
+    """A window's own pixels read back from the server with XGetImage and
+    turned into 8-bit (r, g, b) through its visual's masks, whatever its depth
+    (15, 16, 24 or 30 bits); every `step`-th pixel in each direction."""
+
+    def __init__(self, window, width, height, step=4):
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XGetImage.restype = ctypes.POINTER(_XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = x.XOpenDisplay(None)
+        if not display:
+            raise AssertionError("cannot open the display")
+        try:
+            image = x.XGetImage(display, window, 0, 0, width, height, (1 << 64) - 1, 2)  # ZPixmap
+            if not image:
+                raise AssertionError("XGetImage gave nothing")
+            im = image.contents
+            self.depth = im.depth
+            row_bytes = im.bytes_per_line
+            raw = ctypes.string_at(im.data, row_bytes * height)
+            size = im.bits_per_pixel // 8
+            masks = (im.red_mask, im.green_mask, im.blue_mask)
+            order = "little" if im.byte_order == 0 else "big"
+            self.step = step
+            self.width, self.height = width, height
+            self.pixels = {}
+            for yy in range(0, height, step):
+                for xx in range(0, width, step):
+                    i = yy * row_bytes + xx * size
+                    value = int.from_bytes(raw[i: i + size], order)
+                    self.pixels[(xx, yy)] = tuple(_channel(value, m) for m in masks)
+            x.XFree.argtypes = [ctypes.c_void_p]
+            x.XFree(im.data)
+            x.XFree(image)
+        finally:
+            x.XCloseDisplay(display)
+
+    def count(self, box, predicate):
+        """How many sampled points of box (x0, y0, x1, y1) satisfy predicate."""
+        x0, y0, x1, y1 = box
+        return sum(1 for (xx, yy), p in self.pixels.items()
+                   if x0 <= xx < x1 and y0 <= yy < y1 and predicate(p))
+
+
+def _channel(value, mask):
+    if mask == 0:
+        return 0
+    shift = (mask & -mask).bit_length() - 1
+    top = mask >> shift
+    return ((value & mask) >> shift) * 255 // top
