@@ -20,20 +20,12 @@ import flood  # noqa: E402
 import xharness as x  # noqa: E402
 
 
-def resident_kb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
-
-
 def one(bench, kind):
     game = subprocess.Popen([bench], env=x.clean_environment(), stdout=subprocess.PIPE, text=True)
     try:
         window = x.find_window("Yuletrain - ", process=game)
         x.focus(window)
-        before = resident_kb(game.pid)
+        before = x.resident_kb(game.pid)
         sender = flood.Flood(kind, window, x.client_geometry(window))
         rate = [0.0]
         thread = threading.Thread(target=lambda: rate.__setitem__(
@@ -41,7 +33,7 @@ def one(bench, kind):
         thread.start()
         peak = before
         while thread.is_alive():
-            peak = max(peak, resident_kb(game.pid))
+            peak = max(peak, x.resident_kb(game.pid))
             time.sleep(0.2)
         sender.close()
         try:

@@ -67,11 +67,7 @@ class Session:
         x.run("xdotool", "mousemove", str(self.cx + gx), str(self.cy + gy))
 
     def resident_kb(self):
-        with open(f"/proc/{self.process.pid}/status") as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-        return 0
+        return x.resident_kb(self.process.pid)
 
 
 def play(session, deadline, samples):

@@ -131,13 +131,7 @@ class Game:
                   self.py + (my - self.frame_top) * s + s // 2)
 
     def quit(self):
-        for _ in range(3):
-            x.focus(self.window)
-            x.hold_key("Escape")
-            code = x.wait_exit(self.process, 8)
-            if code is not None:
-                return code
-        return None
+        return x.quit_by_escape(self.process, self.window)
 
     def stop(self):
         if self.process.poll() is None:

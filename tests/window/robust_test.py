@@ -61,11 +61,7 @@ class Game:
         x.wait_for("the title screen", self.title_shown, timeout=20)
 
     def resident_kb(self):
-        with open(f"/proc/{self.process.pid}/status") as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-        return 0
+        return x.resident_kb(self.process.pid)
 
     def wait_end(self, timeout):
         """Seconds until the process ended, or None; collects its stderr."""

@@ -259,6 +259,30 @@ def wait_exit(process, timeout):
         return None
 
 
+def quit_by_escape(process, window, tries=3):
+    """Lets go of Escape in the focused window until the game ends: its exit
+    code, or None when it did not end after `tries` presses."""
+    for _ in range(tries):
+        focus(window)
+        hold_key("Escape")
+        code = wait_exit(process, 8)
+        if code is not None:
+            return code
+    return None
+
+
+def resident_kb(pid):
+    """The process's resident memory in KB, from /proc; 0 once it is gone."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except FileNotFoundError:
+        pass
+    return 0
+
+
 def clean_environment(extra=None, settled=False):
     """The environment for a game under test. `settled`: as a returning
     player's, with the default settings already kept, so the game's line
