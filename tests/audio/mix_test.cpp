@@ -14,8 +14,11 @@
 #include "media/catalogue.h"
 #include "platform/audio_mixer.h"
 #include "platform/platform.h"
+#include "tests/audio/render.h"
 
 namespace {
+
+using audio_test::render;
 
 using namespace platform;
 using Signal = std::vector<double>;  // one channel, full scale is 1
@@ -23,12 +26,6 @@ using Signal = std::vector<double>;  // one channel, full scale is 1
 constexpr double Full = 32768.0;
 // The mix's ceiling: -1 dBFS.
 const double Ceiling = std::pow(10.0, -1.0 / 20.0) * Full;
-
-std::vector<int16_t> render(int32_t frames) {
-  std::vector<int16_t> pcm(size_t(frames) * 2);
-  renderAudio(pcm.data(), frames);
-  return pcm;
-}
 
 Signal left(const std::vector<int16_t>& pcm) {
   Signal s;

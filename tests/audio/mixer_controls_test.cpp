@@ -10,22 +10,14 @@
 #include "platform/audio_mixer.h"
 #include "platform/audio_probe.h"
 #include "platform/platform.h"
+#include "tests/audio/render.h"
 
 namespace {
 
+using audio_test::render;
+using audio_test::silent;
+
 using namespace platform;
-
-std::vector<int16_t> render(int32_t frames) {
-  std::vector<int16_t> pcm(size_t(frames) * 2);
-  renderAudio(pcm.data(), frames);
-  return pcm;
-}
-
-bool silent(const std::vector<int16_t>& pcm) {
-  for (int16_t s : pcm)
-    if (s != 0) return false;
-  return true;
-}
 
 void append(std::vector<int16_t>& to, const std::vector<int16_t>& part) {
   to.insert(to.end(), part.begin(), part.end());

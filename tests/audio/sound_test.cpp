@@ -10,8 +10,11 @@
 #include "platform/audio_mixer.h"
 #include "platform/audio_probe.h"
 #include "platform/platform.h"
+#include "tests/audio/render.h"
 
 namespace {
+
+using audio_test::render;
 
 using Bytes = std::vector<uint8_t>;
 using namespace platform;
@@ -46,12 +49,6 @@ Bytes wave(int bits, const std::vector<int>& samples, uint32_t rate = 11025, int
       put16(f, uint32_t(uint16_t(int16_t(s))));
   }
   return f;
-}
-
-std::vector<int16_t> render(int32_t frames) {
-  std::vector<int16_t> pcm(size_t(frames) * 2);
-  renderAudio(pcm.data(), frames);
-  return pcm;
 }
 
 // Frames from playSound until the voice has fallen silent.

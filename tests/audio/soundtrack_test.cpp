@@ -14,24 +14,16 @@
 #include "platform/audio_mixer.h"
 #include "platform/audio_probe.h"
 #include "platform/platform.h"
+#include "tests/audio/render.h"
 
 namespace {
+
+using audio_test::render;
+using audio_test::silent;
 
 using namespace platform;
 
 constexpr int32_t RowFrames = MixRate / 10;  // speed 5 at tempo 125: a row is 0.1 s
-
-std::vector<int16_t> render(int32_t frames) {
-  std::vector<int16_t> pcm(size_t(frames) * 2);
-  renderAudio(pcm.data(), frames);
-  return pcm;
-}
-
-bool silent(const std::vector<int16_t>& pcm) {
-  for (int16_t s : pcm)
-    if (s != 0) return false;
-  return true;
-}
 
 class Soundtrack : public ::testing::Test {
  protected:
