@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/best_store.h"
+#include "platform/kept_file.h"
 #include "platform/platform.h"
 
 namespace platform::best {
@@ -80,16 +81,6 @@ Reading readScore(const std::string& path) {
   return {Found::Score, score, 0};
 }
 
-// Makes the folder and any missing parent, private to the user as data
-// folders should be. 0, or the errno of the step that failed.
-int makeFolders(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    if (slash == std::string::npos) return 0;
-  }
-}
-
 // An exclusive flock on the folder's lock file, held until destroyed.
 class FolderLock {
  public:
@@ -120,42 +111,6 @@ class FolderLock {
   int file_ = -1;
   int error_ = 0;
 };
-
-bool writeAll(int file, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = write(file, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += size_t(wrote);
-  }
-  return true;
-}
-
-// Puts a whole new file in place of the old: 0, or the errno that stopped it.
-int replaceScore(const std::string& folder, int32_t score) {
-  std::string temporary = pathIn(folder, FileName) + ".XXXXXX";
-  const int file = mkostemp(temporary.data(), O_CLOEXEC);
-  if (file < 0) return errno;
-  // On disk before the rename, so that a crash leaves the old file or the new.
-  bool written = writeAll(file, std::to_string(score) + "\n") && fsync(file) == 0;
-  int error = written ? 0 : errno;
-  if (close(file) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written && rename(temporary.c_str(), pathIn(folder, FileName).c_str()) != 0) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
-    unlink(temporary.c_str());
-    return error != 0 ? error : EIO;
-  }
-  // The folder is not synced: it would double the time this frame takes,
-  // and a crash that lost the rename would only bring back the old best.
-  return 0;
-}
 
 }  // namespace
 
@@ -207,14 +162,16 @@ int32_t Store::keep(const std::string& folder, int32_t score) {
     tellUnkept(folder, "neither XDG_DATA_HOME nor HOME is set");
     return runBest_;
   }
-  int error = makeFolders(folder);
+  int error = kept::makeFolders(folder);
   if (error == 0) {
     const FolderLock lock(folder);
     error = lock.error();
     if (lock.held()) {
       const int32_t kept = readKept(folder);
       if (offered <= kept) return kept;
-      error = replaceScore(folder, offered);
+      // The folder is not synced: it would double the time this frame takes,
+      // and a crash that lost the rename would only bring back the old best.
+      error = kept::replaceFile(pathIn(folder, FileName), std::to_string(offered) + "\n", 0600);
       if (error == 0) return offered;
     }
   }

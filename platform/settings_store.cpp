@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/kept_file.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -39,32 +40,8 @@ namespace {
 // Larger than any settings text the game writes by far.
 constexpr size_t MaxSettingsBytes = 64 * 1024;
 
-std::string systemError(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + std::strerror(errno);
-}
-
-// Makes every missing directory of `path` up to its last "/".
-bool makeParents(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    const std::string directory = path.substr(0, slash);
-    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
-
-bool writeAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += size_t(n);
-  }
-  return true;
+std::string systemError(const std::string& what, const std::string& path, int error = errno) {
+  return what + " " + path + ": " + std::strerror(error);
 }
 
 }  // namespace
@@ -115,25 +92,12 @@ int32_t writeSettings(const std::string& text, std::string& problem) {
     problem = "no place to keep settings: HOME is not set";
     return 0;
   }
-  if (!makeParents(path)) {
-    problem = systemError("cannot make the folder for", path);
+  if (const int error = kept::makeFolders(path.substr(0, path.rfind('/'))); error != 0) {
+    problem = systemError("cannot make the folder for", path, error);
     return 0;
   }
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    problem = systemError("cannot save", path);
-    return 0;
-  }
-  fchmod(fd, 0644);
-  bool saved = writeAll(fd, text) && fsync(fd) == 0;
-  int error = saved ? 0 : errno;
-  if (close(fd) != 0 && saved) saved = false, error = errno;
-  if (saved && rename(temporary.c_str(), path.c_str()) != 0) saved = false, error = errno;
-  if (!saved) {
-    errno = error;
-    problem = systemError("cannot save", path);
-    unlink(temporary.c_str());
+  if (const int error = kept::replaceFile(path, text, 0644); error != 0) {
+    problem = systemError("cannot save", path, error);
     return 0;
   }
   return 1;
