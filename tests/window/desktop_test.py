@@ -275,12 +275,8 @@ def probe_cursor(probe_program, args, points):
         for (px, py), want in points(window):
             x.move_to(px, py)
             expect_line(lines, lambda line, w=f"cursor {want[0]} {want[1]}": line == w)
-        x.focus(window)
-        for _ in range(3):
-            x.hold_key("Escape")
-            if x.wait_exit(probe, 5) is not None:
-                break
-        check(probe.returncode == 0, f"probe exit {probe.returncode}")
+        code = x.quit_by_escape(probe, window)
+        check(code == 0, f"probe exit {code}")
     finally:
         if probe.poll() is None:
             probe.kill()

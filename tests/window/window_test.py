@@ -173,12 +173,8 @@ def test_cursor(program, wm):
                 print("Escape held while the focus left did not quit")
             finally:
                 other.kill()
-        x.focus(window)
-        for _ in range(3):
-            x.hold_key("Escape")
-            if x.wait_exit(probe, 5) is not None:
-                break
-        check(probe.returncode == 0, f"probe exit {probe.returncode}")
+        code = x.quit_by_escape(probe, window)
+        check(code == 0, f"probe exit {code}")
     finally:
         if probe.poll() is None:
             probe.kill()
