@@ -10,8 +10,8 @@
 
 #include "media/assets.h"
 #include "media/catalogue.h"
-#include "platform/audio_mixer.h"
-#include "platform/jcalg1.h"
+#include "platform/core/audio_mixer.h"
+#include "platform/core/jcalg1.h"
 #include "platform/platform.h"
 #include "tools/audio/jcalg1_pack.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/core/screen.h"
 
 namespace {
 

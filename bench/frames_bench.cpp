@@ -4,7 +4,7 @@
 #include "game/records.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/core/screen.h"
 #include "play/gameplay.h"
 #include "screens/ticker.h"
 #include "screens/title.h"

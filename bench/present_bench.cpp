@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "platform/host_hooks.h"
+#include "platform/sdl/host_hooks.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/core/screen.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/scale.h"
+#include "platform/sdl/scale.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/shell.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/core/screen.h"
 #include "play/gameplay.h"
 #include "screens/ticker.h"
 #include "screens/title.h"

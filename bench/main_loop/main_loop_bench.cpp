@@ -23,7 +23,7 @@
 
 #include "game/records.h"
 #include "game/shell.h"
-#include "platform/host_hooks.h"
+#include "platform/sdl/host_hooks.h"
 
 namespace {
 

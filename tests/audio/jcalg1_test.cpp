@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "media/assets.h"
-#include "platform/jcalg1.h"
+#include "platform/core/jcalg1.h"
 #include "platform/platform.h"
 #include "tools/audio/jcalg1_pack.h"
 

@@ -12,7 +12,7 @@
 
 #include "media/assets.h"
 #include "media/catalogue.h"
-#include "platform/audio_mixer.h"
+#include "platform/core/audio_mixer.h"
 #include "platform/platform.h"
 #include "tests/audio/render.h"
 

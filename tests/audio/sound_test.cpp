@@ -7,8 +7,8 @@
 
 #include "media/assets.h"
 #include "media/catalogue.h"
-#include "platform/audio_mixer.h"
-#include "platform/audio_probe.h"
+#include "platform/core/audio_mixer.h"
+#include "platform/core/audio_probe.h"
 #include "platform/platform.h"
 #include "tests/audio/render.h"
 

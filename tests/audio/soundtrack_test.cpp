@@ -10,9 +10,9 @@
 #include "game/records.h"
 #include "media/assets.h"
 #include "media/catalogue.h"
-#include "platform/audio_device.h"
-#include "platform/audio_mixer.h"
-#include "platform/audio_probe.h"
+#include "platform/sdl/audio_device.h"
+#include "platform/core/audio_mixer.h"
+#include "platform/core/audio_probe.h"
 #include "platform/platform.h"
 #include "tests/audio/render.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/jcalg1.h"
+#include "platform/core/jcalg1.h"
 #include "platform/platform.h"
 #include "tools/audio/jcalg1_pack.h"
 

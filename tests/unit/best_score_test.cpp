@@ -16,9 +16,9 @@
 #include "game/best_score.h"
 #include "game/records.h"
 #include "game/shell.h"
-#include "platform/best_store.h"
+#include "platform/sdl/best_store.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/core/screen.h"
 
 namespace {
 

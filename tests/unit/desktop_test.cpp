@@ -10,9 +10,9 @@
 
 #include "game/options.h"
 #include "game/settings.h"
-#include "platform/host_input.h"
-#include "platform/scale.h"
-#include "platform/settings_store.h"
+#include "platform/core/host_input.h"
+#include "platform/sdl/scale.h"
+#include "platform/sdl/settings_store.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "game/records.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
-#include "platform/audio_probe.h"
-#include "platform/screen.h"
+#include "platform/core/audio_probe.h"
+#include "platform/core/screen.h"
 
 namespace yule_test {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host_input.h"
+#include "platform/core/host_input.h"
 #include "platform/platform.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "game/records.h"
 #include "game/shell.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/core/screen.h"
 
 namespace {
 

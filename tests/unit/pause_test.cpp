@@ -10,7 +10,7 @@
 #include "game/shell.h"
 #include "game_fixture.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/core/screen.h"
 
 namespace {
 

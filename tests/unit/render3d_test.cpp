@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/sprites.h"
+#include "platform/core/sprites.h"
 #include "screen_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "game/records.h"
 #include "game/shell.h"
-#include "platform/host_input.h"
+#include "platform/core/host_input.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <bit>
 #include <limits>
 
-#include "platform/jcalg1.h"
+#include "platform/core/jcalg1.h"
 
 namespace jcalg1 {
 namespace {

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/jcalg1.h"
+#include "platform/core/jcalg1.h"
 #include "tools/audio/jcalg1_pack.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "media/assets.h"
-#include "platform/audio_mixer.h"
+#include "platform/core/audio_mixer.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/host_input.h"
+#include "platform/core/host_input.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 // The settings file: read whole, written whole through a temporary file and
 // a rename, so that a crash or a full disk never leaves half a file.
-#include "platform/settings_store.h"
+#include "platform/sdl/settings_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/kept_file.h"
+#include "platform/sdl/kept_file.h"
 #include "platform/platform.h"
 
 namespace platform {

@@ -3,7 +3,7 @@
 // compression. Every field is checked against the bytes we were given.
 #include <utility>
 
-#include "platform/sprites.h"
+#include "platform/core/sprites.h"
 
 namespace platform::detail {
 namespace {

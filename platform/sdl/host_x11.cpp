@@ -1,4 +1,4 @@
-#include "platform/host_x11.h"
+#include "platform/sdl/host_x11.h"
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/audio_device.h"
-#include "platform/host_end.h"
-#include "platform/screen.h"
+#include "platform/sdl/audio_device.h"
+#include "platform/sdl/host_end.h"
+#include "platform/core/screen.h"
 
-#include "platform/host_input.h"
+#include "platform/core/host_input.h"
 
 namespace platform::host {
 

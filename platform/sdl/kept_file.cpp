@@ -1,4 +1,4 @@
-#include "platform/kept_file.h"
+#include "platform/sdl/kept_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/sprites.h"
+#include "platform/core/sprites.h"
 
 namespace embedded {
 extern const uint8_t dejaVuSansTtf[];

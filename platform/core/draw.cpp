@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/screen.h"
-#include "platform/sprites.h"
+#include "platform/core/screen.h"
+#include "platform/core/sprites.h"
 
 namespace platform {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/host_input.h"
+#include "platform/core/host_input.h"
 
 namespace platform::host {
 

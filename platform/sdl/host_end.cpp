@@ -1,4 +1,4 @@
-#include "platform/host_end.h"
+#include "platform/sdl/host_end.h"
 
 #include <signal.h>
 #include <time.h>

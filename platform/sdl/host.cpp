@@ -14,15 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_device.h"
-#include "platform/host_end.h"
-#include "platform/host_hooks.h"
-#include "platform/host_input.h"
-#include "platform/host_keys.h"
-#include "platform/host_x11.h"
+#include "platform/sdl/audio_device.h"
+#include "platform/sdl/host_end.h"
+#include "platform/sdl/host_hooks.h"
+#include "platform/core/host_input.h"
+#include "platform/sdl/host_keys.h"
+#include "platform/sdl/host_x11.h"
 #include "platform/platform.h"
-#include "platform/scale.h"
-#include "platform/screen.h"
+#include "platform/sdl/scale.h"
+#include "platform/core/screen.h"
 
 namespace embedded {
 extern const uint8_t snowmanIconBmp[];

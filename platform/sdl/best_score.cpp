@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/best_store.h"
-#include "platform/kept_file.h"
+#include "platform/sdl/best_store.h"
+#include "platform/sdl/kept_file.h"
 #include "platform/platform.h"
 
 namespace platform::best {

@@ -14,10 +14,10 @@
 #include <mutex>
 #include <new>
 
-#include "platform/audio_device.h"
-#include "platform/audio_mixer.h"
-#include "platform/audio_probe.h"
-#include "platform/jcalg1.h"
+#include "platform/sdl/audio_device.h"
+#include "platform/core/audio_mixer.h"
+#include "platform/core/audio_probe.h"
+#include "platform/core/jcalg1.h"
 #include "platform/platform.h"
 
 namespace platform {

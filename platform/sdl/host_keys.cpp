@@ -1,4 +1,4 @@
-#include "platform/host_keys.h"
+#include "platform/sdl/host_keys.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "platform/jcalg1.h"
+#include "platform/core/jcalg1.h"
 
 #include <algorithm>
 #include <bit>
