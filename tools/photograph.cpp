@@ -2,7 +2,9 @@
 // and sprites and its frame procedures, driven frame by frame by a scripted
 // player on the software screen. Counted in frames, not timed, so that with
 // YULETRAIN_SEED set one commit always makes the same pictures.
-//   photograph <dir>     writes title.ppm, play.ppm and game-over.ppm
+//   photograph <dir>                   writes title.ppm, play.ppm and game-over.ppm
+//   photograph --first-title <file>    writes the first title frame alone, which
+//                                      the browser's page must show alike
 #include <cstdio>
 #include <string>
 
@@ -66,14 +68,7 @@ bool save(const std::string& path) {
   return std::fclose(file) == 0 && written;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: photograph <dir>\n");
-    return 2;
-  }
-  const std::string dir = argv[1];
+void startGame() {
   platform::startPlatform();  // seeds the generator, from YULETRAIN_SEED when set
   game::setFirstStartupValues();
   game::setRemainingStartupValues();
@@ -81,8 +76,30 @@ int main(int argc, char** argv) {
   media::makeFonts();
   media::makeSounds();
   media::makeSprites();
+}
 
-  const Cursor away{600, 60};  // over the sky, touching no Santa
+const Cursor away{600, 60};  // over the sky, touching no Santa
+
+int photographFirstTitle(const std::string& file) {
+  startGame();
+  frame(away);
+  const bool ok = save(file);
+  platform::stopPlatform();
+  if (!ok) std::fprintf(stderr, "photograph: could not write %s\n", file.c_str());
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--first-title") return photographFirstTitle(argv[2]);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: photograph <dir> | photograph --first-title <file>\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  startGame();
+
   const Cursor largeSanta{100, 330};
   bool ok = true;
 

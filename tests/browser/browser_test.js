@@ -1,0 +1,300 @@
+#!/usr/bin/env node
+// A player's session with the game in a real browser, driven only from
+// outside: screenshots of the canvas through the browser's protocol, and the
+// mouse and keyboard as the page gets them.
+//
+//   browser_test.js <site folder> <photograph program>
+//
+// Headless Chromium opens the built site from a static server on 127.0.0.1:
+//   1. the title screen: the title picture, the large Santa, the ticker;
+//   2. clicks just outside the start area start nothing;
+//   3. a click on the large Santa darkens the screen, then the game is on;
+//   4. the cursor on the front Santa makes it jump;
+//   5. left alone, the game ends: "Game Over", the fade, the title again;
+//   6. Escape, pressed and let go, ends the game: the page says so and the
+//      canvas stops; its button plays again;
+//   7. the first title frame for a seed equals the desktop's, pixel for
+//      pixel, as the photograph program draws it on the software screen.
+// The page is shown at scale 2 for the session (the mouse mapped through the
+// canvas's box) and at scale 1 for the first frame.
+'use strict';
+
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const h = require('./harness');
+const { check } = h;
+
+const Seed = 20261224;
+
+// The game measures the cursor from the outer corner of the window it had
+// on the desktop; the page adds the same frame to the canvas position.
+const FrameLeft = Number(process.env.YULETRAIN_FRAME_LEFT ?? 8);
+const FrameTop = Number(process.env.YULETRAIN_FRAME_TOP ?? 40);
+
+const light = ([r, g, b]) => Math.min(r, g, b) > 180;
+const red = ([r, g, b]) => r > 150 && g < 90 && b < 90;
+// The large Santa's coat and hat over the blue night, at any opacity.
+const reddish = ([r, g, b]) => r > g + 40 && r > b + 30;
+const bright = ([r, g, b]) => r + g + b > 120;
+const tickerGrey = ([r, g, b]) => r > 225 && g > 225 && b > 225;
+
+// What the screen shows, in screen pixels.
+const titleShown = (p) => p.count([300, 10, 630, 90], light) > 1500;
+const largeSantaShown = (p) => p.count([0, 100, 330, 400], reddish, 2) > 800;
+const tickerShown = (p) => p.count([380, 216, 636, 252], tickerGrey) > 150;
+const tickerHidden = (p) => p.count([380, 216, 636, 252], tickerGrey) < 20;
+const gameShown = (p) => p.count([0, 300, 640, 316], light) > 4000 && !titleShown(p);
+const frontSantaUp = (p) => p.count([280, 0, 312, 250], red) > 40;
+const gameOverText = (p) => p.count([320, 340, 560, 383], bright) > 300;
+
+function samePicture(a, b) {
+  return a.png.data.equals(b.png.data);
+}
+
+class Session {
+  constructor(page, origin) {
+    this.page = page;
+    this.origin = origin;
+    this.errors = [];
+    page.on('pageerror', (error) => this.errors.push(`page error: ${error.message}`));
+    page.on('console', (message) => {
+      if (message.type() === 'error') this.errors.push(`console error: ${message.text()}`);
+    });
+  }
+
+  async open(query = '') {
+    await this.page.goto(`${this.origin}/${query}`, { waitUntil: 'load', timeout: 60000 });
+    this.canvas = await h.Canvas.find(this.page);
+  }
+
+  shot() {
+    return this.canvas.shot();
+  }
+
+  waitScreen(what, predicate, timeoutMs) {
+    return this.canvas.waitScreen(what, predicate, timeoutMs);
+  }
+
+  // The mouse by the game's own coordinates, measured from the outer corner.
+  moveGame(x, y) {
+    return this.canvas.moveTo(x - FrameLeft, y - FrameTop);
+  }
+
+  // Waits until the canvas has shown `count` new pictures: as many frames
+  // of the game have run at the least.
+  async framesPass(count, timeoutMs = 20000) {
+    let last = await this.shot();
+    for (let seen = 0; seen < count;) {
+      const next = await h.waitFor('the canvas to change', async () => {
+        const p = await this.shot();
+        return samePicture(p, last) ? null : p;
+      }, timeoutMs);
+      last = next;
+      ++seen;
+    }
+  }
+
+  // The pictures the browser composes while `during` runs, as the protocol's
+  // screencast sends them: every frame it can, which screenshots one by one
+  // are too slow to catch on a busy machine.
+  async screencast(during) {
+    const client = await this.page.createCDPSession();
+    const pictures = [];
+    client.on('Page.screencastFrame', ({ data, sessionId }) => {
+      pictures.push(this.canvas.pictureInPage(h.readPng(Buffer.from(data, 'base64'))));
+      client.send('Page.screencastFrameAck', { sessionId }).catch(() => {});
+    });
+    await client.send('Page.startScreencast', { format: 'png', everyNthFrame: 1 });
+    try {
+      await during();
+    } finally {
+      await client.send('Page.stopScreencast').catch(() => {});
+      await client.detach().catch(() => {});
+    }
+    return pictures;
+  }
+
+  async pageText() {
+    return this.page.evaluate(() => document.body.innerText);
+  }
+}
+
+async function titleScreen(s) {
+  const picture = await s.waitScreen('the title picture', titleShown, 30000);
+  await s.waitScreen('the large Santa', largeSantaShown, 20000);
+  // The ticker's first line comes on the 51st frame, for 100 frames, after
+  // 50 without text.
+  await s.waitScreen('a ticker line', tickerShown, 20000);
+  await s.waitScreen('the pause between ticker lines', tickerHidden, 20000);
+  check(picture.meanLevel() > 20, 'the title screen is dark');
+  console.log('the title screen: picture, large Santa and ticker shown');
+}
+
+async function clicksOutsideStartNothing(s) {
+  // One pixel past each edge of the start area (x < 250, y > 200).
+  for (const [x, y] of [[250, 330], [100, 200]]) {
+    await s.moveGame(x, y);
+    await s.page.mouse.down();
+    // Longer than the 51 frames of a start fade.
+    const end = Date.now() + 2000;
+    while (Date.now() < end) {
+      const p = await s.shot();
+      check(titleShown(p) && p.meanLevel() > 20, `a click at (${x}, ${y}) started the game`);
+    }
+    await s.page.mouse.up();
+    await s.framesPass(3);
+    const p = await s.shot();
+    check(titleShown(p) && p.meanLevel() > 20, `a click at (${x}, ${y}) started the game`);
+  }
+  console.log('clicks just outside the start area started nothing');
+}
+
+async function startGame(s) {
+  const titleLevel = (await s.shot()).meanLevel();
+  await s.moveGame(100, 330);
+  // Held until the title is seen to go: a short click can fall between two
+  // frames of a busy machine.
+  const pictures = await s.screencast(async () => {
+    await s.page.mouse.down();
+    await s.waitScreen('the title to fade', (p) => !titleShown(p), 10000);
+    await s.page.mouse.up();
+    await s.waitScreen('the game', gameShown, 20000);
+  });
+  const darkened = pictures.filter((p) => !gameShown(p) && p.meanLevel() < titleLevel * 0.6);
+  check(darkened.length > 0, `no darkened frame between the title and the game among ${pictures.length}`);
+  const firstGame = pictures.findIndex(gameShown);
+  const lastDark = pictures.lastIndexOf(darkened[darkened.length - 1]);
+  check(firstGame < 0 || lastDark < firstGame, 'the screen darkened only after the game was shown');
+  console.log(`a click on the large Santa: ${darkened.length} darkened frames (mean level down to ` +
+              `${Math.min(...darkened.map((p) => p.meanLevel())).toFixed(0)} from ` +
+              `${titleLevel.toFixed(0)}), then the game`);
+}
+
+async function frontSantaJumps(s) {
+  check(!frontSantaUp(await s.shot()), 'the front Santa is up before any touch');
+  await s.moveGame(300, 290);
+  await s.waitScreen('the front Santa in the air', frontSantaUp, 10000);
+  await s.moveGame(600, 60);  // the sky: nothing jumps again
+  console.log('the cursor on the front Santa made it jump');
+}
+
+async function gameEnds(s) {
+  const over = await s.waitScreen('"Game Over"', gameOverText, 90000);
+  const level = over.meanLevel();
+  // The fade takes 251 frames; half way it is already half as bright.
+  await s.waitScreen('the game-over fade', (p) => p.meanLevel() < level / 2, 20000);
+  await s.waitScreen('the title screen again', titleShown, 20000);
+  console.log('left alone: "Game Over", the fade, and the title again');
+}
+
+async function escapeEnds(s) {
+  await s.page.keyboard.down('Escape');
+  // Held while the game runs a few frames: one of them sees it down.
+  await s.framesPass(3);
+  await s.page.keyboard.up('Escape');
+  await h.waitFor('the page to say the game has ended',
+    async () => /ended/i.test(await s.pageText()), 10000);
+  // Some frames may still be on their way; then nothing changes.
+  await h.sleep(300);
+  const still = await s.shot();
+  for (const at = Date.now(); Date.now() - at < 1500;) {
+    check(samePicture(await s.shot(), still), 'the canvas still changes after Escape');
+  }
+  const again = await s.page.$('button');
+  check(again !== null && await again.isVisible(), 'no button to play again');
+  await again.click();
+  await s.waitScreen('the title screen after playing again', titleShown, 30000);
+  await s.framesPass(2);
+  console.log('Escape let go: the page says the game has ended, the canvas stopped, and its ' +
+              'button plays again');
+}
+
+// The same first title frame as the desktop draws it.
+async function firstTitleFrame(browser, origin, photograph, workdir) {
+  const expectedFile = path.join(workdir, 'first-title.ppm');
+  childProcess.execFileSync(photograph, ['--first-title', expectedFile], {
+    env: { ...process.env, YULETRAIN_SEED: String(Seed), SDL_AUDIODRIVER: 'dummy' },
+    stdio: ['ignore', 'inherit', 'inherit'], timeout: 60000,
+  });
+  const expected = h.readPpm(expectedFile);
+  const page = await browser.newPage();
+  try {
+    await page.setViewport({ width: h.ScreenWidth, height: h.ScreenHeight });
+    const s = new Session(page, origin);
+    await s.open(`?seed=${Seed}&frames=1`);
+    check(s.canvas.scale === 1, `the canvas at scale ${s.canvas.scale} in a 640 x 400 page`);
+    // The page stops on the first title frame: wait until it shows and holds.
+    let shown = await s.waitScreen('the first title frame', titleShown, 30000);
+    await h.waitFor('the first title frame to hold', async () => {
+      await h.sleep(250);
+      const p = await s.shot();
+      const held = samePicture(p, shown);
+      shown = p;
+      return held;
+    }, 20000, 0);
+    const actual = shown.rgb();
+    const differing = [];
+    for (let i = 0; i < actual.length; i += 3) {
+      if (actual[i] !== expected.rgb[i] || actual[i + 1] !== expected.rgb[i + 1] ||
+          actual[i + 2] !== expected.rgb[i + 2]) differing.push(i / 3);
+    }
+    if (differing.length > 0) {
+      // Both pictures beside the test, to look at; always the same two files.
+      h.writePng('browser-first-title.png', actual);
+      h.writePng('desktop-first-title.png', expected.rgb);
+      const xs = differing.map((i) => i % h.ScreenWidth);
+      const ys = differing.map((i) => Math.floor(i / h.ScreenWidth));
+      check(false, `${differing.length} pixels of the first title frame differ from the desktop's, ` +
+            `within x ${Math.min(...xs)}..${Math.max(...xs)}, y ${Math.min(...ys)}..${Math.max(...ys)} ` +
+            `(pictures written to ${process.cwd()})`);
+    }
+    check(s.errors.length === 0, s.errors.join('\n'));
+    console.log(`the first title frame for seed ${Seed} equals the desktop's, all 640 x 400 pixels`);
+  } finally {
+    await page.close();
+  }
+}
+
+async function main() {
+  const [site, photograph] = process.argv.slice(2);
+  if (!site || !photograph) {
+    console.error('usage: browser_test.js <site folder> <photograph program>');
+    process.exit(2);
+  }
+  const workdir = fs.mkdtempSync(path.join(os.tmpdir(), 'yuletrain-browser-'));
+  const started = Date.now();
+  const server = await h.startServer(site);
+  let chromium;
+  try {
+    chromium = await h.launchBrowser();
+    const page = await chromium.browser.newPage();
+    // Room for scale 2 and a margin around it.
+    await page.setViewport({ width: 1400, height: 900 });
+    const s = new Session(page, server.origin);
+    await s.open();
+    check(s.canvas.scale === 2, `the canvas at scale ${s.canvas.scale} in a 1400 x 900 page`);
+    check(s.canvas.box.x === 60 && s.canvas.box.y === 50,
+      `the canvas at (${s.canvas.box.x}, ${s.canvas.box.y}), not centred at (60, 50)`);
+    await titleScreen(s);
+    await clicksOutsideStartNothing(s);
+    await startGame(s);
+    await frontSantaJumps(s);
+    await gameEnds(s);
+    await escapeEnds(s);
+    check(s.errors.length === 0, s.errors.join('\n'));
+    await page.close();
+    await firstTitleFrame(chromium.browser, server.origin, photograph, workdir);
+  } finally {
+    if (chromium) await chromium.close();
+    await server.stop();
+    fs.rmSync(workdir, { recursive: true, force: true });
+  }
+  console.log(`browser: passed in ${((Date.now() - started) / 1000).toFixed(0)} s`);
+}
+
+main().catch((error) => {
+  console.error(error instanceof h.Failure ? `FAILED: ${error.message}` : error);
+  process.exit(1);
+});
