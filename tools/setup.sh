@@ -3,7 +3,9 @@
 # or later), using sudo when not run as root:
 #   tools/setup.sh play      to build and play the game (./play.sh)
 #   tools/setup.sh package   that, and what makes the Debian package
-#   tools/setup.sh test      all that, and every test tool (./test.sh)
+#   tools/setup.sh test      all that, and every test tool (./test.sh), the
+#                            browser build's compiler and headless Chromium,
+#                            and the npm packages pinned in package-lock.json
 # Safe to run again: it asks dpkg once and installs nothing that is there.
 set -euo pipefail
 mode=${1:-play}
@@ -12,13 +14,20 @@ play=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libxmp-dev li
       zlib1g-dev fonts-dejavu-core)
 package=(dpkg-dev file)
 tests=(python3 libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool openbox
-       x11-utils imagemagick sox lintian xz-utils)
+       x11-utils imagemagick sox lintian xz-utils emscripten node-acorn chromium)
 case $mode in
   play) wanted=("${play[@]}") ;;
   package) wanted=("${play[@]}" "${package[@]}") ;;
   test) wanted=("${play[@]}" "${package[@]}" "${tests[@]}") ;;
   *) echo "usage: tools/setup.sh play|package|test" >&2; exit 2 ;;
 esac
+
+# Node may come from elsewhere than Debian (NodeSource bundles npm in its
+# nodejs): only what is not there at all is asked of apt.
+if [ "$mode" = test ]; then
+  command -v node >/dev/null || wanted+=(nodejs)
+  command -v npm >/dev/null || wanted+=(npm)
+fi
 
 installed=" $(dpkg-query -W -f='${db:Status-Status}:${Package} ' "${wanted[@]}" 2>/dev/null || true) "
 missing=()
@@ -35,12 +44,33 @@ sanitizer_runtime_missing() {
 }
 need_runtime=false
 sanitizer_runtime_missing && need_runtime=true
-((${#missing[@]} > 0)) || $need_runtime || exit 0
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+# The browser tests' driver and the module player, exactly as locked;
+# again only when the lock file changed since the last install.
+npm_packages() {
+  [ "$mode" = test ] || return 0
+  local major
+  major=$(node -p 'process.versions.node.split(".")[0]')
+  if ((major < 18)); then
+    echo "setup: the browser tests need Node 18 or later; this is $(node --version)" >&2
+    exit 1
+  fi
+  cd "$(dirname "$0")/.."
+  [ node_modules/.package-lock.json -nt package-lock.json ] && return 0
+  echo "Installing the npm packages of package-lock.json"
+  npm ci --no-audit --no-fund >>"$log" 2>&1 || { cat "$log" >&2; echo "setup: npm ci failed" >&2; exit 1; }
+}
+
+if ((${#missing[@]} == 0)) && ! $need_runtime; then
+  npm_packages
+  exit 0
+fi
 
 sudo=()
 ((EUID == 0)) || sudo=(sudo)
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
 # apt's own chatter goes to the log, shown only when something fails.
 apt() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 "$@" \
@@ -61,5 +91,5 @@ if $need_runtime; then
     missing+=("libclang-rt-$major-dev")
   fi
 fi
-((${#missing[@]} > 0)) || exit 0
-apt install "${missing[@]}"
+((${#missing[@]} > 0)) && apt install "${missing[@]}"
+npm_packages
