@@ -3,10 +3,12 @@
 # test of the game:
 #   1. the build with warnings as errors and every ctest test (unit, audio,
 #      window and end-to-end tests under Xvfb);
-#   2. the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the audio tests under ThreadSanitizer;
-#   4. the fuzz targets, for FUZZ_SECONDS (20) each;
-#   5. the Debian package: lintian, its files, and the packaged game played
+#   2. the browser build: the site, its unit tests in WebAssembly under Node,
+#      and the game played in headless Chromium;
+#   3. the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   4. the audio tests under ThreadSanitizer;
+#   5. the fuzz targets, for FUZZ_SECONDS (20) each;
+#   6. the Debian package: lintian, its files, and the packaged game played
 #      end to end (unpacked into a temporary root; installed, played and
 #      removed with apt only when CI=true).
 set -euo pipefail
@@ -28,7 +30,12 @@ stage_took() { echo "---- $((SECONDS - stage_started)) s"; }
 stage "build and test"
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYULE_WERROR=ON >/dev/null
 cmake --build build/ci
-ctest --test-dir build/ci --output-on-failure -j 2
+ctest --test-dir build/ci --output-on-failure -j 2 -LE '^(web|browser)$'
+stage_took
+
+stage "browser build: the site, its unit tests under Node, the game in headless Chromium"
+cmake --build build/ci --target site
+ctest --test-dir build/ci --output-on-failure -j 2 -L '^(web|browser)$' --no-tests=error
 stage_took
 
 stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -3,6 +3,7 @@
 // same frames native, the page's load to its first frame, and the site's
 // size; printed as one table with the goals.
 //
+//   ninja run_web_bench      (in a native build), or
 //   run.js <native yule_bench> <web bench folder> <site folder>
 'use strict';
 
