@@ -25,6 +25,9 @@ mergeInto(LibraryManager.library, {
     audio: null,
     mixPointer: 0,
     mixFrames: 0,
+    // libopenmpt plays the song 6.9 dB below the desktop's libxmp (RMS over
+    // its intro and two loops): this brings it level with the effects again.
+    musicBalance: 2.22,
     music: {bytes: null, player: null, ready: false, playing: false,
             step: 64, muted: false, held: false},
 
@@ -129,7 +132,7 @@ mergeInto(LibraryManager.library, {
         if (e.button === 0) H.pointer.down = false;
       });
       window.addEventListener('pointercancel', function() { H.pointer.down = false; });
-      H.canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      document.addEventListener('contextmenu', function(e) { e.preventDefault(); });
       H.canvas.addEventListener('touchstart', function(e) { e.preventDefault(); }, {passive: false});
     },
 
@@ -140,8 +143,7 @@ mergeInto(LibraryManager.library, {
       if (fresh && M.playing) M.player.play(M.bytes.slice().buffer);
       if (!M.playing) M.player.stop();
       if (M.held) M.player.pause(); else M.player.unpause();
-      // The page's player is as loud as the desktop's at the same step.
-      M.player.setVol(M.muted || M.held ? 0 : M.step / 64);
+      M.player.setVol(M.muted || M.held ? 0 : M.step / 64 * YuleHost.musicBalance);
     },
 
     makePlayer: function() {
