@@ -15,7 +15,7 @@ mergeInto(LibraryManager.library, {
     held: null,
     pressed: null,
     focused: true,
-    pointer: {x: 0, y: 0, down: false, pressed: false},
+    pointer: {x: 0, y: 0, down: false, pressed: false, touchUnseen: false, releaseAfterRead: false},
     // Pacing: the game waits in `wake` until the next frame slot comes.
     wake: null,
     fps: 60,
@@ -125,11 +125,15 @@ mergeInto(LibraryManager.library, {
         if (e.button !== 0) return;
         H.pointer.down = true;
         H.pointer.pressed = true;
+        H.pointer.touchUnseen = e.pointerType !== 'mouse';
         if (e.target === H.canvas) e.preventDefault();
       });
       window.addEventListener('pointerup', function(e) {
         H.onPointer(e);
-        if (e.button === 0) H.pointer.down = false;
+        if (e.button !== 0) return;
+        // A tap shorter than a frame is still seen held once, as a click is.
+        if (H.pointer.touchUnseen) H.pointer.releaseAfterRead = true;
+        else H.pointer.down = false;
       });
       window.addEventListener('pointercancel', function() { H.pointer.down = false; });
       document.addEventListener('contextmenu', function(e) { e.preventDefault(); });
@@ -259,6 +263,11 @@ mergeInto(LibraryManager.library, {
     HEAP32[(xyScale >> 2) + 2] = H.scale;
     var bits = (p.down ? 1 : 0) | (p.pressed ? 2 : 0);
     p.pressed = false;
+    p.touchUnseen = false;
+    if (p.releaseAfterRead) {
+      p.down = false;
+      p.releaseAfterRead = false;
+    }
     return bits;
   },
 
