@@ -1,9 +1,8 @@
-// What every host's text shares: the font request CreateFontA makes, the
-// opaque cell behind a line, and how a line's coverage lands on a canvas.
-// A host draws the glyphs; this part decides where and in what colour.
+// What every host's text shares: the font request CreateFontA makes and the
+// frame around a drawn line. A host draws the glyphs (platform/core/coverage.h
+// lays them on the canvas); this part decides what face and where.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -31,21 +30,6 @@ struct FaceRequest {
 // more for bold. Nothing for a cell taller than MaxCellHeight.
 std::optional<FaceRequest> faceRequest(int32_t height, int32_t weight, int32_t italic,
                                        int32_t underline, int32_t strikeOut);
-
-// 8-bit coverage, the byte of pixel (col, row) at
-// bytes[row * rowPitch + col * pixelStep].
-struct Coverage {
-  const uint8_t* bytes = nullptr;
-  int64_t width = 0;
-  int64_t height = 0;
-  size_t pixelStep = 1;
-  size_t rowPitch = 0;
-};
-
-// Lays the coverage over the canvas with its top-left at (x, y), clipped:
-// every channel becomes (pen * a + under * (255 - a) + 127) / 255.
-void blendCoverage(const Canvas& canvas, const Coverage& coverage, int64_t x, int64_t y,
-                   uint32_t pen);
 
 // drawText's frame around the glyphs, for the open block: before them, the
 // cell behind a line `width` pixels wide turns the system's white unless the

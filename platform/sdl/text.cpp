@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "platform/core/coverage.h"
 #include "platform/core/sprites.h"
 #include "platform/core/text.h"
 #include "platform/platform.h"
