@@ -2,8 +2,8 @@
 // build time (tools/text), laid out and composed the way SDL_ttf lays out
 // and composes a line, so that such a host draws the desktop's pixels.
 //
-// How SDL_ttf (with HarfBuzz, no hinting tricks) makes a line, and so how
-// this part does:
+// How SDL_ttf (shaping with HarfBuzz) makes a plain line, and so how this
+// part does:
 // - Each glyph's pen position is the sum, in 1/64 pixels, of the advances
 //   before it, each with the pair adjustment (kerning) it has towards the
 //   glyph after it. A glyph lands at the whole pixel at or left of its pen.

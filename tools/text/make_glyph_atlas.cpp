@@ -5,8 +5,10 @@
 //
 // SDL_ttf gives each glyph's box, advance and coverage; the pen positions
 // it keeps to itself come from HarfBuzz set up as SDL_ttf sets it up: the
-// same FreeType face and size, hinted loads, left to right. Before writing,
-// the atlas is read back and every line below is measured both ways.
+// same FreeType face and size, hinted loads, left to right, no script. With
+// no script DejaVu Sans asks for no kerning, so today the pairs come out
+// empty; should a library update change that, they fill in, and the checks
+// below stop the build if the atlas cannot follow.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <ft2build.h>
@@ -32,8 +34,8 @@ using platform::detail::AtlasGlyph;
 using platform::detail::GlyphSlots;
 using platform::detail::MissingGlyph;
 
-// The game's two fonts (media/catalogue.cpp) and the face a block that names
-// none draws with. All plain: the layout here knows no bold or slant.
+// The game's two fonts (media/catalogue.cpp) and the face of a block that
+// names none. All plain: bold and slanted lines are laid out otherwise.
 constexpr int32_t Cells[] = {48, 24, platform::detail::DefaultCellHeight};
 
 // A character the face lacks, so that it shows the missing glyph.
