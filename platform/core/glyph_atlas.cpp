@@ -45,7 +45,10 @@ class Reader {
     left_ -= count;
   }
   uint64_t take(size_t count) {
-    if (!has(count)) return fail();
+    if (!has(count)) {
+      fail();
+      return 0;
+    }
     uint64_t value = 0;
     for (size_t i = 0; i < count; ++i) value |= uint64_t(at_[i]) << (8 * i);
     skip(count);

@@ -116,6 +116,12 @@ struct Face {
   std::vector<int16_t> kerning = std::vector<int16_t>(size_t(GlyphSlots) * GlyphSlots, 0);
 };
 
+// The coverage SDL_ttf drew at (x, y) of an ARGB8888 line.
+uint8_t alphaAt(const SDL_Surface* line, int x, int y) {
+  const auto* row = static_cast<const uint8_t*>(line->pixels) + size_t(y) * size_t(line->pitch);
+  return uint8_t(reinterpret_cast<const uint32_t*>(row)[x] >> 24);
+}
+
 // A glyph's box and advance from SDL_ttf, its ink from a line of it alone.
 void readGlyph(TTF_Font* font, Shaper& shaper, int32_t slot, Face& face) {
   const char32_t c = slotChar(slot);
@@ -142,10 +148,7 @@ void readGlyph(TTF_Font* font, Shaper& shaper, int32_t slot, Face& face) {
   if (line == nullptr || line->format->format != SDL_PIXELFORMAT_ARGB8888)
     fail("SDL_ttf cannot draw a glyph");
   if (line->w != width || line->h != height) fail("a glyph's line is not the size its box gives");
-  auto alpha = [&](int x, int y) {
-    return uint8_t(static_cast<const uint32_t*>(line->pixels)[size_t(y) * size_t(line->pitch / 4) +
-                                                              size_t(x)] >> 24);
-  };
+  auto alpha = [&](int x, int y) { return alphaAt(line, x, y); };
   int left = width, top = height, right = 0, bottom = 0;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
@@ -239,9 +242,9 @@ std::vector<uint8_t> atlasBytes(const std::vector<Face>& faces) {
   return out.bytes;
 }
 
-// Checks the atlas, read back, on lines with every pair in context: each
-// character before all the others. Every pen position must be HarfBuzz's and
-// every width SDL_ttf's.
+// Checks the atlas, read back, on lines that hold every pair, in context:
+// each character between all the others. Every pen position must be HarfBuzz's,
+// every width and every line's coverage SDL_ttf's.
 void checkLines(const std::vector<uint8_t>& ttf, FT_Library library,
                 const std::vector<Face>& faces, const std::vector<uint8_t>& atlas) {
   const platform::detail::GlyphAtlas read(atlas.data(), atlas.size());
@@ -256,8 +259,8 @@ void checkLines(const std::vector<uint8_t>& ttf, FT_Library library,
       std::vector<int32_t> slots{lead};
       std::string line = utf8(slotChar(lead));
       for (int32_t slot = 0; slot < GlyphSlots; ++slot) {
-        slots.push_back(slot);
-        line += utf8(slotChar(slot));
+        slots.insert(slots.end(), {slot, lead});
+        line += utf8(slotChar(slot)) + utf8(slotChar(lead));
       }
       const std::vector<Shaped> shaped = shaper.shape(line);
       if (shaped.size() != slots.size()) fail("a line shapes to other glyphs than its characters");
@@ -273,6 +276,16 @@ void checkLines(const std::vector<uint8_t>& ttf, FT_Library library,
       if (TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0 ||
           platform::detail::lineWidth(read.faces()[i], line) != w)
         fail("a line's width from the atlas is not SDL_ttf's");
+      // White over black leaves the coverage itself in every channel.
+      std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0);
+      platform::detail::drawLine({pixels.data(), w, h}, read.faces()[i], line, 0, 0, 0xFFFFFF);
+      SDL_Surface* drawn = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+      if (drawn == nullptr || drawn->w != w || drawn->h != h) fail("SDL_ttf cannot draw a line");
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          if ((pixels[size_t(y) * size_t(w) + size_t(x)] & 255) != alphaAt(drawn, x, y))
+            fail("a line drawn from the atlas is not SDL_ttf's");
+      SDL_FreeSurface(drawn);
     }
     TTF_CloseFont(font);
   }
