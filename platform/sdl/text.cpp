@@ -52,8 +52,8 @@ bool textReady() {
 }
 
 TTF_Font* openFace() {
-  SDL_RWops* bytes = SDL_RWFromConstMem(embedded::dejaVuSansTtf,
-                                        static_cast<int>(embedded::dejaVuSansTtfSize));
+  SDL_RWops* bytes =
+      SDL_RWFromConstMem(embedded::dejaVuSansTtf, static_cast<int>(embedded::dejaVuSansTtfSize));
   if (bytes == nullptr) return nullptr;
   return TTF_OpenFontRW(bytes, 1, 12);  // closing the font frees `bytes`
 }
@@ -74,7 +74,8 @@ TTF_Font* blockFont() {
   if (!detail::block().open || !textReady()) return nullptr;
   const auto found = fonts.find(detail::block().font);
   if (found != fonts.end()) return found->second;
-  if (defaultFont == nullptr) defaultFont = openWithCell(detail::DefaultCellHeight, TTF_STYLE_NORMAL);
+  if (defaultFont == nullptr)
+    defaultFont = openWithCell(detail::DefaultCellHeight, TTF_STYLE_NORMAL);
   return defaultFont;
 }
 
@@ -83,8 +84,8 @@ void blendGlyphs(const detail::Canvas& canvas, SDL_Surface* glyphs, int64_t x, i
                  uint32_t pen) {
   if (SDL_MUSTLOCK(glyphs) && SDL_LockSurface(glyphs) != 0) return;
   constexpr size_t AlphaByte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 3 : 0;  // of 0xAARRGGBB
-  const detail::Coverage alpha{static_cast<const uint8_t*>(glyphs->pixels) + AlphaByte,
-                               glyphs->w, glyphs->h, 4, size_t(glyphs->pitch)};
+  const detail::Coverage alpha{static_cast<const uint8_t*>(glyphs->pixels) + AlphaByte, glyphs->w,
+                               glyphs->h, 4, size_t(glyphs->pitch)};
   detail::blendCoverage(canvas, alpha, x, y, pen);
   if (SDL_MUSTLOCK(glyphs)) SDL_UnlockSurface(glyphs);
 }

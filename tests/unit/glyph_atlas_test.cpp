@@ -28,10 +28,12 @@ const detail::GlyphAtlas& carried() {
 
 std::vector<std::string> gameLines() {
   std::vector<std::string> lines(screens::tickerLines.begin(), screens::tickerLines.end());
-  for (int32_t score : {0, 5, 500, 123456789, -2100}) lines.push_back("Score: " + decimalText(score));
+  for (int32_t score : {0, 5, 500, 123456789, -2100})
+    lines.push_back("Score: " + decimalText(score));
   std::string ascii;
   for (char c = ' '; c <= '~'; ++c) ascii += c;
-  for (const char* line : {"Game Over", "Paused", "AV", "To", "Wa", "y.", "LT"}) lines.push_back(line);
+  for (const char* line : {"Game Over", "Paused", "AV", "To", "Wa", "y.", "LT"})
+    lines.push_back(line);
   lines.push_back(ascii);
   return lines;
 }

@@ -35,7 +35,8 @@ class WebTextTest : public ScreenTest {
   static detail::Canvas screen() { return {framePixels(), ScreenWidth, ScreenHeight}; }
   // A frame no text could leave unchanged by accident.
   static void paintBusy() {
-    for (int32_t i = 0; i < ScreenWidth * ScreenHeight; ++i) framePixels()[i] = uint32_t(i) * 2654435761u >> 8;
+    for (int32_t i = 0; i < ScreenWidth * ScreenHeight; ++i)
+      framePixels()[i] = uint32_t(i) * 2654435761u >> 8;
   }
   static void beginText(Font font, int32_t mode) {
     ASSERT_NE(beginDrawing(screenTarget()), 0);
@@ -51,15 +52,16 @@ TEST_F(WebTextTest, FontsAreTheAtlasFacesAsCreateFontAsksForThem) {
     int32_t height, weight, italic, underline, strikeOut;
     bool made;
   } cases[] = {
-      {48, 0, 0, 0, 0, true},      {24, 0, 0, 0, 0, true},   {-48, 0, 0, 0, 0, true},
-      {-24, 400, 0, 0, 0, true},   {0, 0, 0, 0, 0, true},    {16, 599, 0, 0, 0, true},
-      {48, 700, 0, 0, 0, false},   {24, 0, 1, 0, 0, false},  {24, 0, 0, 1, 0, false},
-      {24, 0, 0, 0, 1, false},     {37, 0, 0, 0, 0, false},  {1001, 0, 0, 0, 0, false},
+      {48, 0, 0, 0, 0, true},         {24, 0, 0, 0, 0, true},  {-48, 0, 0, 0, 0, true},
+      {-24, 400, 0, 0, 0, true},      {0, 0, 0, 0, 0, true},   {16, 599, 0, 0, 0, true},
+      {48, 700, 0, 0, 0, false},      {24, 0, 1, 0, 0, false}, {24, 0, 0, 1, 0, false},
+      {24, 0, 0, 0, 1, false},        {37, 0, 0, 0, 0, false}, {1001, 0, 0, 0, 0, false},
       {INT32_MIN, 0, 0, 0, 0, false},
   };
   std::vector<Font> made;
   for (const auto& c : cases) {
-    const Font font = CreateFontA(c.height, c.weight, c.italic, c.underline, c.strikeOut, "Verdana");
+    const Font font =
+        CreateFontA(c.height, c.weight, c.italic, c.underline, c.strikeOut, "Verdana");
     EXPECT_EQ(font != 0, c.made) << c.height << " " << c.weight;
     if (font != 0) made.push_back(font);
   }
@@ -146,7 +148,8 @@ TEST_F(WebTextTest, NothingWithoutABlockOrText) {
 }
 
 TEST_F(WebTextTest, ADamagedAtlasMakesNoFontAndDrawsNothing) {
-  const std::vector<uint8_t> cut(embedded::glyphAtlas, embedded::glyphAtlas + embedded::glyphAtlasSize / 2);
+  const std::vector<uint8_t> cut(embedded::glyphAtlas,
+                                 embedded::glyphAtlas + embedded::glyphAtlasSize / 2);
   detail::useGlyphAtlas(cut.data(), cut.size());
   EXPECT_EQ(CreateFontA(24, 0, 0, 0, 0, "Verdana"), 0);
   paintBusy();

@@ -141,8 +141,7 @@ void readGlyph(TTF_Font* font, Shaper& shaper, int32_t slot, Face& face) {
 
   // The glyph alone makes a line whose pen origin is at (xStart, yStart).
   const int xStart = std::max(0, -glyph.boxLeft), yStart = std::max(0, -glyph.boxTop);
-  const int width = std::max({0, glyph.boxLeft + glyph.boxWidth, glyph.advance >> 6}) +
-                    xStart;
+  const int width = std::max({0, glyph.boxLeft + glyph.boxWidth, glyph.advance >> 6}) + xStart;
   const int height = std::max(face.height, glyph.boxTop + glyph.boxHeight) + yStart;
   SDL_Surface* line = TTF_RenderUTF8_Blended(font, utf8(c).c_str(), SDL_Color{255, 255, 255, 255});
   if (line == nullptr || line->format->format != SDL_PIXELFORMAT_ARGB8888)
@@ -222,8 +221,8 @@ std::vector<uint8_t> atlasBytes(const std::vector<Face>& faces) {
     out.u16(face.cell);
     out.u8(0);  // plain
     out.u16(face.height);
-    const auto pairs = std::count_if(face.kerning.begin(), face.kerning.end(),
-                                     [](int16_t k) { return k != 0; });
+    const auto pairs =
+        std::count_if(face.kerning.begin(), face.kerning.end(), [](int16_t k) { return k != 0; });
     out.u16(int32_t(pairs));
     for (const AtlasGlyph& g : face.glyphs) {
       out.i32(g.advance);
@@ -245,8 +244,8 @@ std::vector<uint8_t> atlasBytes(const std::vector<Face>& faces) {
 // Checks the atlas, read back, on lines that hold every pair, in context:
 // each character between all the others. Every pen position must be HarfBuzz's,
 // every width and every line's coverage SDL_ttf's.
-void checkLines(const std::vector<uint8_t>& ttf, FT_Library library,
-                const std::vector<Face>& faces, const std::vector<uint8_t>& atlas) {
+void checkLines(const std::vector<uint8_t>& ttf, FT_Library library, const std::vector<Face>& faces,
+                const std::vector<uint8_t>& atlas) {
   const platform::detail::GlyphAtlas read(atlas.data(), atlas.size());
   if (read.faces().size() != faces.size()) fail("the atlas does not read back");
   for (size_t i = 0; i < faces.size(); ++i) {
@@ -279,7 +278,8 @@ void checkLines(const std::vector<uint8_t>& ttf, FT_Library library,
       // White over black leaves the coverage itself in every channel.
       std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0);
       platform::detail::drawLine({pixels.data(), w, h}, read.faces()[i], line, 0, 0, 0xFFFFFF);
-      SDL_Surface* drawn = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+      SDL_Surface* drawn =
+          TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
       if (drawn == nullptr || drawn->w != w || drawn->h != h) fail("SDL_ttf cannot draw a line");
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
