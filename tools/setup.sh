@@ -10,7 +10,7 @@
 set -euo pipefail
 mode=${1:-play}
 
-play=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libxmp-dev libfreetype-dev
+play=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libxmp-dev libfreetype-dev libharfbuzz-dev
       zlib1g-dev fonts-dejavu-core)
 package=(dpkg-dev file)
 tests=(python3 libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool openbox

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 
 namespace platform::host {
 
@@ -55,6 +57,17 @@ class ButtonLatch {
 // number for. Every server that reads its keyboards through evdev or
 // libinput numbers a key by its Linux input code plus 8.
 uint8_t directInputKeyFromX(int keycode);
+
+// A browser's name of a key (KeyboardEvent.code, which names the key's
+// place, not its letter) and its number in the same numbering.
+struct WebKey {
+  const char* code;
+  uint8_t key;
+};
+// Every key a browser names that the numbering has, each once.
+std::span<const WebKey> webKeys();
+// The number of the key a browser names `code`; 0 for keys it has no number for.
+uint8_t directInputKeyFromWeb(std::string_view code);
 
 // The cursor is measured from the window's outer corner, which lies the
 // frame's left width and top height before the client area's origin.

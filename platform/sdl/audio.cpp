@@ -1,260 +1,49 @@
-// Sounds, the soundtrack and their mixer. One SDL audio device pulls the
-// mix from its callback thread; everything that thread touches, libxmp
-// included, changes only under the device's lock (or, with no device, under
-// a mutex of our own), so the game calls stay lock-free to their callers.
+// The desktop's audio: one SDL audio device whose callback thread pulls the
+// shared mixer, and libxmp as the music player the mixer mixes in. The
+// mixer calls the player under its lock, so the callback never sees libxmp
+// half changed.
 #include <SDL.h>
 #include <xmp.h>
 
-#include <algorithm>
-#include <array>
 #include <cstdlib>
-#include <cstring>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <new>
 
-#include "platform/sdl/audio_device.h"
 #include "platform/core/audio_mixer.h"
-#include "platform/core/audio_probe.h"
-#include "platform/core/jcalg1.h"
+#include "platform/core/music_host.h"
 #include "platform/platform.h"
+#include "platform/sdl/audio_device.h"
 
 namespace platform {
 namespace {
 
-constexpr int32_t MinRate = 100;
-constexpr int32_t MaxRate = 200000;
-constexpr int32_t FullStep = 64;
-constexpr int32_t ChunkFrames = 1024;
 // The music sits 1 dB above the player's own level, nearer the effects.
 constexpr int MusicLevel = 112;  // percent
-// The mix never goes past -1 dBFS: a louder moment is turned down at once and
-// let back up over about 50 ms.
-constexpr float LimitPeak = 29204.0f;
-constexpr float LimitRelease = 1.0f / (MixRate / 20);
-constexpr float LimitRestored = 0.9999f;
 
-struct Sound {
-  std::vector<int16_t> samples;
-  int32_t rate = 0;
-  uint64_t position = 0;  // 32.32 fixed point, in samples
-  uint64_t increment = 0;
-  bool playing = false;
-  int32_t plays = 0;
-  int32_t fadeLeft = 0;  // frames until a play being cut off is silent
-};
-
-struct Audio {
-  std::map<int32_t, Sound> sounds;
-  std::map<int32_t, std::unique_ptr<uint8_t[]>> banks;
-  xmp_context player = nullptr;
-  bool loaded = false;
-  bool playing = false;
-  int32_t step = FullStep;
-  int64_t mixed = 0;
-  float limitGain = 1.0f;
-  bool muted = false;  // heard as silence, though everything plays on
-  bool held = false;   // silence, and nothing moves on
-};
-
-Audio audio;
 SDL_AudioDeviceID device = 0;
 bool startedAudioSubsystem = false;
-std::mutex offlineLock;
+xmp_context player = nullptr;
+bool playerLoaded = false;
 
-// Whoever holds this may touch `audio`: the device's callback runs under the
-// same lock, so the mixing thread never sees a change half made.
-class Guard {
- public:
-  Guard() : device_(device) {
-    if (device_ != 0)
-      SDL_LockAudioDevice(device_);
-    else
-      offlineLock.lock();
-  }
-  ~Guard() {
-    if (device_ != 0)
-      SDL_UnlockAudioDevice(device_);
-    else
-      offlineLock.unlock();
-  }
-  Guard(const Guard&) = delete;
-  Guard& operator=(const Guard&) = delete;
-
- private:
-  SDL_AudioDeviceID device_;
-};
-
-uint64_t incrementFor(int32_t rate) { return (uint64_t(uint32_t(rate)) << 32) / uint64_t(MixRate); }
-
-int16_t clamp16(int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); }
-
-uint32_t read32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-// The sound's wave at a 32.32 position, between samples by a straight line.
-int32_t sampleAt(const Sound& s, uint64_t position) {
-  const size_t i = size_t(position >> 32);
-  const int32_t a = s.samples[i];
-  const int32_t b = i + 1 < s.samples.size() ? s.samples[i + 1] : 0;
-  const int32_t frac = int32_t((position >> 16) & 0xFFFF);
-  return a + int32_t((int64_t(b - a) * frac) >> 16);
-}
-
-// A replay first fades the old play out, then starts from the first sample:
-// one voice, never two plays at once, and no step that would click.
-void mixVoice(Sound& s, int32_t* mix, int32_t frames) {
-  if (!s.playing) return;
-  const uint64_t end = uint64_t(s.samples.size()) << 32;
-  int32_t f = 0;
-  for (; f < frames && s.fadeLeft > 0; ++f) {
-    const int32_t v = s.position < end ? sampleAt(s, s.position) : 0;
-    const int32_t faded = int32_t(int64_t(v) * s.fadeLeft / ReplayFadeFrames);
-    mix[2 * f] += faded;
-    mix[2 * f + 1] += faded;
-    s.position += s.increment;
-    if (--s.fadeLeft == 0) s.position = 0;
-  }
-  const uint64_t left = s.position < end ? (end - s.position + s.increment - 1) / s.increment : 0;
-  const int32_t last = int32_t(std::min<uint64_t>(uint64_t(frames), uint64_t(f) + left));
-  for (; f < last; ++f) {
-    const int32_t v = sampleAt(s, s.position);
-    mix[2 * f] += v;
-    mix[2 * f + 1] += v;
-    s.position += s.increment;
-  }
-  if (s.position >= end && s.fadeLeft == 0) s.playing = false;
-}
-
-// Brings the mix into 16 bits without clipping: below the limit it passes
-// untouched, above it the gain drops just enough and then recovers.
-void limit(const int32_t* mix, int16_t* out, int32_t frames) {
-  float gain = audio.limitGain;
-  int32_t loudest = 0;
-  for (int32_t i = 0; i < 2 * frames; ++i) loudest = std::max(loudest, std::abs(mix[i]));
-  if (gain == 1.0f && float(loudest) <= LimitPeak) {
-    for (int32_t i = 0; i < 2 * frames; ++i) out[i] = int16_t(mix[i]);
-    return;
-  }
-  for (int32_t f = 0; f < frames; ++f) {
-    const int32_t left = mix[2 * f], right = mix[2 * f + 1];
-    const float peak = float(std::max(std::abs(left), std::abs(right)));
-    if (peak * gain > LimitPeak) gain = LimitPeak / peak;
-    if (gain == 1.0f) {
-      out[2 * f] = clamp16(left);
-      out[2 * f + 1] = clamp16(right);
-      continue;
-    }
-    out[2 * f] = int16_t(float(left) * gain);
-    out[2 * f + 1] = int16_t(float(right) * gain);
-    gain += (1.0f - gain) * LimitRelease;
-    if (gain > LimitRestored) gain = 1.0f;
-  }
-  audio.limitGain = gain;
-}
-
-// Mixes one chunk; the caller holds the lock.
-void mixChunk(int16_t* out, int32_t frames) {
-  std::array<int32_t, 2 * ChunkFrames> mix{};
-  if (audio.loaded && audio.playing) {
-    std::array<int16_t, 2 * ChunkFrames> song{};
-    // A stopped player leaves the buffer as it was, so it starts silent.
-    if (xmp_play_buffer(audio.player, song.data(), frames * 4, 0) == 0) {
-      for (int32_t i = 0; i < 2 * frames; ++i) mix[size_t(i)] = song[size_t(i)] * audio.step / FullStep;
-    }
-  }
-  for (auto& [number, s] : audio.sounds) mixVoice(s, mix.data(), frames);
-  limit(mix.data(), out, frames);
-}
-
-void mixLocked(int16_t* out, int32_t frames) {
-  audio.mixed += frames;
-  if (audio.held) {
-    std::fill(out, out + 2 * frames, int16_t{0});
-    return;
-  }
-  while (frames > 0) {
-    const int32_t n = std::min(frames, ChunkFrames);
-    mixChunk(out, n);
-    if (audio.muted) std::fill(out, out + 2 * n, int16_t{0});
-    out += 2 * n;
-    frames -= n;
-  }
+void SDLCALL deviceCallback(void*, Uint8* stream, int length) {
+  renderAudio(reinterpret_cast<int16_t*>(stream), length / 4);
 }
 
 // The instruments are single cycles of 32 samples played high: a spline
 // between them keeps the tones round where straight lines would buzz.
 void setUpPlayer() {
-  xmp_set_player(audio.player, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
-  xmp_set_player(audio.player, XMP_PLAYER_VOLUME, MusicLevel);
+  xmp_set_player(player, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
+  xmp_set_player(player, XMP_PLAYER_VOLUME, MusicLevel);
 }
 
-void SDLCALL deviceCallback(void*, Uint8* stream, int length) {
-  // SDL holds the device lock around this call.
-  mixLocked(reinterpret_cast<int16_t*>(stream), length / 4);
-}
-
-void releaseLocked() {
-  audio.sounds.clear();
-  audio.banks.clear();
-  if (audio.player != nullptr) {
-    if (audio.loaded) {
-      xmp_end_player(audio.player);
-      xmp_release_module(audio.player);
-    }
-    xmp_free_context(audio.player);
-  }
-  audio.player = nullptr;
-  audio.loaded = false;
-  audio.playing = false;
-  audio.step = FullStep;
-  audio.limitGain = 1.0f;
-  audio.muted = false;
-  audio.held = false;
-}
-
-// The samples of a RIFF WAVE image: "fmt " at 12, and whatever chunk follows
-// it taken as the samples, read no further than `size` allows.
-bool readWave(const uint8_t* image, size_t size, Sound& sound) {
-  if (image == nullptr || size < 28) return false;
-  if (std::memcmp(image, "RIFF", 4) != 0 || std::memcmp(image + 12, "fmt ", 4) != 0) return false;
-  const uint32_t fmtSize = read32(image + 16);
-  if (fmtSize < 16 || fmtSize > size - 20) return false;
-  const uint8_t* fmt = image + 20;
-  const uint16_t tag = read16(fmt);
-  const uint16_t channels = read16(fmt + 2);
-  const uint32_t rate = read32(fmt + 4);
-  const uint16_t bits = read16(fmt + 14);
-  if (tag != 1 || channels < 1 || channels > 2 || (bits != 8 && bits != 16)) return false;
-  if (rate < uint32_t(MinRate) || rate > uint32_t(MaxRate)) return false;
-  const size_t dataAt = 20 + size_t(fmtSize) + (fmtSize & 1u);
-  if (dataAt > size || size - dataAt < 8) return false;
-  const uint32_t dataSize = read32(image + dataAt + 4);
-  if (dataSize > size - dataAt - 8) return false;
-  const uint8_t* data = image + dataAt + 8;
-  const size_t frameBytes = size_t(channels) * (bits / 8);
-  const size_t count = dataSize / frameBytes;
-  if (count == 0) return false;
-  sound.samples.resize(count);
-  for (size_t i = 0; i < count; ++i) {
-    int32_t sum = 0;
-    for (size_t c = 0; c < channels; ++c) {
-      const uint8_t* p = data + i * frameBytes + c * (bits / 8);
-      sum += bits == 8 ? (int32_t(p[0]) - 128) * 256 : int32_t(int16_t(read16(p)));
-    }
-    sound.samples[i] = int16_t(sum / channels);
-  }
-  sound.rate = int32_t(rate);
-  sound.increment = incrementFor(sound.rate);
-  return true;
+void unloadPlayer() {
+  if (!playerLoaded) return;
+  xmp_end_player(player);
+  xmp_release_module(player);
+  playerLoaded = false;
 }
 
 // exit() from anywhere (Xlib's fatal-error path among them) frees the mixer's
 // memory in the static destructors: the mixing thread must be gone first.
-// Registered after `audio` was made, this runs before its destructor.
+// Registered after the mixer was made, this runs before its destructor.
 void closeAtExit() { closeAudioDevice(); }
 
 }  // namespace
@@ -274,9 +63,6 @@ bool openAudioDevice() {
   want.samples = 512;
   want.callback = deviceCallback;
   SDL_AudioSpec have{};
-  // The offline lock is held while the device comes up, so no offline
-  // render can run alongside the first callbacks.
-  std::lock_guard<std::mutex> hold(offlineLock);
   const SDL_AudioDeviceID opened = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (opened == 0) {
     if (startedAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -300,35 +86,59 @@ void closeAudioDevice() {
   resetAudio();
 }
 
-// ---------------------------------------------------------------- mixer
+// ---------------------------------------------------------------- the music player
 
-void renderAudio(int16_t* stereo, int32_t frames) {
-  if (stereo == nullptr || frames <= 0) return;
-  Guard g;
-  mixLocked(stereo, frames);
+namespace music {
+
+bool load(const uint8_t* module, int32_t length) {
+  if (player == nullptr) player = xmp_create_context();
+  if (player == nullptr) return false;
+  unloadPlayer();
+  if (xmp_load_module_from_memory(player, module, length) != 0) return false;
+  if (xmp_start_player(player, MixRate, 0) != 0) {
+    xmp_release_module(player);
+    return false;
+  }
+  setUpPlayer();
+  playerLoaded = true;
+  return true;
 }
 
-int64_t mixedFrames() {
-  Guard g;
-  return audio.mixed;
+bool start() {
+  // A fresh start, not a restart: a restart keeps a pending pattern break.
+  if (xmp_get_player(player, XMP_PLAYER_STATE) == XMP_STATE_PLAYING) xmp_end_player(player);
+  if (xmp_start_player(player, MixRate, 0) != 0) return false;
+  setUpPlayer();
+  return true;
 }
 
-bool soundVoiceActive(int32_t sound) {
-  Guard g;
-  const auto it = audio.sounds.find(sound);
-  return it != audio.sounds.end() && it->second.playing;
+// The mixer stops asking for the song; the next start begins it afresh.
+void stop() {}
+
+bool render(int16_t* stereo, int32_t frames) {
+  // A stopped player leaves the buffer as it was, so it starts silent.
+  return xmp_play_buffer(player, stereo, frames * 4, 0) == 0;
 }
 
-void resetAudio() {
-  Guard g;
-  releaseLocked();
+// The mixer scales the song itself.
+void level(int32_t, bool, bool) {}
+
+void release() {
+  if (player == nullptr) return;
+  unloadPlayer();
+  xmp_free_context(player);
+  player = nullptr;
 }
+
+}  // namespace music
+
+// ---------------------------------------------------------------- probes
 
 bool moduleFacts(ModuleFacts& facts) {
-  Guard g;
-  if (!audio.loaded) return false;
+  MixerLock g;
+  if (!playerLoaded) return false;
   xmp_module_info info{};
-  xmp_get_module_info(audio.player, &info);
+  xmp_get_module_info(player, &info);
   const xmp_module* m = info.mod;
   if (m == nullptr) return false;
   facts = ModuleFacts{};
@@ -362,148 +172,11 @@ bool moduleFacts(ModuleFacts& facts) {
 }
 
 ModulePosition modulePosition() {
-  Guard g;
-  if (!audio.loaded) return {};
+  MixerLock g;
+  if (!playerLoaded) return {};
   xmp_frame_info info{};
-  xmp_get_frame_info(audio.player, &info);
+  xmp_get_frame_info(player, &info);
   return {info.pos, info.row};
-}
-
-// ---------------------------------------------------------------- probes
-
-int32_t soundPlayCount(int32_t sound) {
-  Guard g;
-  const auto it = audio.sounds.find(sound);
-  return it == audio.sounds.end() ? 0 : it->second.plays;
-}
-
-bool moduleLoaded() {
-  Guard g;
-  return audio.loaded;
-}
-
-bool modulePlaying() {
-  Guard g;
-  return audio.playing;
-}
-
-int32_t moduleStep() {
-  Guard g;
-  return audio.step;
-}
-
-// ---------------------------------------------------------------- sounds
-
-int32_t soundFromWave(int32_t sound, const uint8_t* image, size_t size) {
-  if (sound < 0) return 0;
-  Sound made;
-  const bool ok = readWave(image, size, made);
-  Guard g;
-  audio.sounds.erase(sound);
-  if (!ok) return 0;
-  audio.sounds.emplace(sound, std::move(made));
-  return 1;
-}
-
-void setSoundFrequency(int32_t sound, int32_t samplesPerSecond) {
-  Guard g;
-  const auto it = audio.sounds.find(sound);
-  if (it == audio.sounds.end()) return;
-  it->second.rate = std::clamp(samplesPerSecond, MinRate, MaxRate);
-  it->second.increment = incrementFor(it->second.rate);
-}
-
-void playSound(int32_t sound) {
-  Guard g;
-  const auto it = audio.sounds.find(sound);
-  if (it == audio.sounds.end()) return;
-  Sound& s = it->second;
-  if (!s.playing) {
-    s.position = 0;
-    s.playing = true;
-  } else if (s.fadeLeft == 0) {
-    s.fadeLeft = ReplayFadeFrames;
-  }
-  ++s.plays;
-}
-
-void freeSound(int32_t sound) {
-  Guard g;
-  audio.sounds.erase(sound);
-}
-
-// ---------------------------------------------------------------- soundtrack
-
-uint8_t* allocBuffer(int32_t bank, int32_t size) {
-  if (size <= 0) return nullptr;
-  Guard g;
-  audio.banks.erase(bank);
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(size)]());
-  if (!buffer) return nullptr;
-  uint8_t* address = buffer.get();
-  audio.banks[bank] = std::move(buffer);
-  return address;
-}
-
-int32_t unpackBlob(const uint8_t* blob, size_t blobSize, uint8_t* destination,
-                   size_t destinationSize) {
-  return jcalg1::unpack(blob, blobSize, destination, destinationSize);
-}
-
-int32_t loadModule(const uint8_t* module, int32_t length) {
-  if (module == nullptr || length <= 0) return 0;
-  Guard g;
-  if (audio.player == nullptr) audio.player = xmp_create_context();
-  if (audio.player == nullptr) return 0;
-  if (audio.loaded) {
-    xmp_end_player(audio.player);
-    xmp_release_module(audio.player);
-  }
-  audio.loaded = false;
-  audio.playing = false;
-  audio.step = FullStep;
-  if (xmp_load_module_from_memory(audio.player, module, length) != 0) return 0;
-  if (xmp_start_player(audio.player, MixRate, 0) != 0) {
-    xmp_release_module(audio.player);
-    return 0;
-  }
-  setUpPlayer();
-  audio.loaded = true;
-  return 1;
-}
-
-void playModule() {
-  Guard g;
-  if (!audio.loaded || audio.playing) return;
-  // A fresh start, not a restart: a restart keeps a pending pattern break.
-  if (xmp_get_player(audio.player, XMP_PLAYER_STATE) == XMP_STATE_PLAYING) xmp_end_player(audio.player);
-  if (xmp_start_player(audio.player, MixRate, 0) != 0) return;
-  setUpPlayer();
-  audio.playing = true;
-}
-
-void setModuleVolume(int32_t level) {
-  Guard g;
-  if (!audio.loaded) return;
-  audio.step = std::clamp(level, 0, 100) * FullStep / 100;
-}
-
-void stopModule() {
-  Guard g;
-  if (!audio.loaded) return;
-  audio.playing = false;
-}
-
-// ---------------------------------------------------------------- mixer
-
-void muteAudio(int32_t on) {
-  Guard g;
-  audio.muted = on != 0;
-}
-
-void holdAudio(int32_t on) {
-  Guard g;
-  audio.held = on != 0;
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -232,4 +234,33 @@ TEST(ServerKeys, XKeyCodesTakeTheGameNumbersOfTheSameKeys) {
       {255, 0},
   };
   for (const auto& [x, key] : keys) EXPECT_EQ(directInputKeyFromX(x), key) << "X key code " << x;
+}
+
+// A browser names a key by its place on the board; it gets the number the
+// desktop gives the same key.
+TEST(WebKeys, BrowserKeyNamesTakeTheGameNumbersOfTheSameKeys) {
+  const std::vector<std::pair<const char*, int>> keys = {
+      {"Escape", platform::KeyEscape}, {"KeyP", platform::KeyP},
+      {"KeyM", platform::KeyM},        {"Enter", platform::KeyReturn},
+      {"NumpadEnter", platform::KeyPadEnter}, {"AltLeft", platform::KeyLeftAlt},
+      {"AltRight", platform::KeyRightAlt},    {"F11", platform::KeyF11},
+      {"Pause", platform::KeyPause},   {"KeyQ", 0x10},
+      {"Space", 0x39},                 {"ArrowUp", 0xC8},
+      {"IntlBackslash", 0x56},         {"", 0},
+      {"KeyPP", 0},                    {"escape", 0},  // names are exact
+      {"Lang1", 0},                    // a key the numbering has no place for
+  };
+  for (const auto& [code, key] : keys) EXPECT_EQ(directInputKeyFromWeb(code), key) << code;
+}
+
+TEST(WebKeys, EveryNamedKeyIsOneTheDesktopNumbersTheSame) {
+  std::set<std::string> codes;
+  std::set<int> numbers;
+  for (const WebKey& k : webKeys()) {
+    EXPECT_TRUE(codes.insert(k.code).second) << k.code << " named twice";
+    EXPECT_TRUE(numbers.insert(k.key).second) << k.code << " shares its number";
+    bool onServer = false;
+    for (int x = 8; x < 256 && !onServer; ++x) onServer = directInputKeyFromX(x) == k.key;
+    EXPECT_TRUE(onServer) << k.code << " has a number no desktop key has";
+  }
 }

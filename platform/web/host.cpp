@@ -1,0 +1,251 @@
+// The host in a browser: the window is a canvas on the page, frames are
+// paced by the page's animation frames, and the input is the page's
+// keyboard, pointer and touch. The page's side is host.js.
+#include <emscripten.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/audio_mixer.h"
+#include "platform/core/host_input.h"
+#include "platform/core/screen.h"
+#include "platform/platform.h"
+#include "platform/web/host_js.h"
+
+namespace platform {
+
+namespace {
+
+using host::KeySnapshot;
+using host::Point;
+
+// The desktop host measures the cursor from the window's outer corner; with
+// no window manager to frame its window, that corner is the client area's
+// own. A page has no frame either, so the numbers are the same.
+constexpr Point WindowFrame{0, 0};
+constexpr int32_t WindowHandle = 1;
+
+struct Host {
+  bool page = false;
+  bool window = false;
+  bool screenOpen = false;
+  int32_t fps = 0;
+  KeySnapshot keys{};
+  std::array<uint8_t, 256> wentDown{};
+  host::ReleaseTracker releases;
+  host::PressTracker presses;
+  host::ButtonLatch leftButton;
+  Point cursor{0, 0};
+  bool buttonDown = false;
+  std::vector<uint8_t> rgba;
+  // After this many presented frames the game stops where it stands (0: never).
+  int64_t frameLimit = 0;
+  int64_t presented = 0;
+};
+
+Host state;
+
+// A query parameter as text; empty when not given.
+std::string queryText(const char* name) {
+  std::unique_ptr<char, decltype(&std::free)> text(yule_queryText(name), &std::free);
+  return text ? std::string(text.get()) : std::string();
+}
+
+void teachKeys() {
+  for (const host::WebKey& k : host::webKeys()) yule_setKeyNumber(k.code, k.key);
+}
+
+// The back buffer, 0x00RRGGBB, as the canvas takes it: bytes R, G, B, A.
+void showFrame() {
+  releaseScreenTarget();
+  if (!state.screenOpen) return;
+  const size_t count = size_t(ScreenWidth) * ScreenHeight;
+  state.rgba.resize(count * 4);
+  const uint32_t* from = framePixels();
+  uint32_t* to = reinterpret_cast<uint32_t*>(state.rgba.data());
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t p = from[i];
+    to[i] = 0xFF000000u | (p & 0x0000FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+  }
+  yule_showPixels(state.rgba.data(), ScreenWidth, ScreenHeight);
+}
+
+void readPointer() {
+  int32_t xyScale[3] = {0, 0, 1};
+  const int32_t buttons = yule_readPointer(xyScale);
+  if ((buttons & 2) != 0) state.leftButton.press();
+  state.buttonDown = (buttons & 1) != 0;
+  const host::PictureLayout canvas{xyScale[2] > 0 ? xyScale[2] : 1, {0, 0}};
+  state.cursor = host::gameCursor({xyScale[0], xyScale[1]}, canvas, WindowFrame);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- services
+
+void startPlatform() {
+  state = Host{};
+  state.page = yule_hasPage() != 0;
+  // seed=<n> in the page's address replays the same obstacles and
+  // presents, as YULETRAIN_SEED does on the desktop (and here under Node).
+  const std::string seed = queryText("seed");
+  const uint64_t micro = uint64_t(emscripten_get_now() * 1000.0);
+  seedRandom(host::seedFromText(state.page ? seed.c_str() : std::getenv("YULETRAIN_SEED"))
+                 .value_or(uint32_t(micro ^ (micro >> 32))));
+  // frames=<n> stops the game after its n-th frame, leaving that picture.
+  const std::string frames = queryText("frames");
+  if (const auto limit = host::seedFromText(frames.empty() ? nullptr : frames.c_str()))
+    state.frameLimit = int64_t(*limit);
+  if (state.page) teachKeys();
+}
+
+void stopPlatform() {
+  closeWindow(0);
+  resetSprites();
+  yule_closeAudio();
+  resetAudio();
+  const bool page = state.page;
+  state = Host{};
+  if (page) yule_gameEnded();
+}
+
+// The canvas, the keyboard and the pointer come with the page; drawing and
+// the 3D pass are the shared software ones.
+int32_t initSprites() { return 1; }
+int32_t initKeyboard() { return 1; }
+int32_t initMouse() { return 1; }
+int32_t initSprites3D() { return 1; }
+
+void showMessage(const char* caption, const char* text, int32_t) {
+  if (caption == nullptr) caption = "";
+  if (text == nullptr) text = "";
+  if (state.page)
+    yule_showMessage(caption, text);
+  else
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+}
+
+// The page is the desktop: the window goes to its corner.
+int32_t desktopWidth() { return ScreenWidth; }
+int32_t desktopHeight() { return ScreenHeight; }
+
+// ---------------------------------------------------------------- window
+
+int32_t openGameWindow(int32_t number, int32_t, int32_t, int32_t width, int32_t height,
+                       int32_t, const char* caption) {
+  if (number != 0 || state.window || width <= 0 || height <= 0) return 0;
+  if (state.page && yule_openCanvas(width, height) == 0) return 0;
+  state.window = true;
+  setWindowCaption(caption);
+  return WindowHandle;
+}
+
+int32_t openGameScreen(int32_t window, int32_t, int32_t, int32_t width, int32_t height,
+                       int32_t, int32_t, int32_t) {
+  if (!state.window || window != WindowHandle) return 0;
+  if (width != ScreenWidth || height != ScreenHeight) return 0;
+  placeFramePixels(nullptr);
+  std::fill(framePixels(), framePixels() + ScreenWidth * ScreenHeight, 0u);
+  if (state.fps == 0) setFrameCap(60);
+  state.screenOpen = true;
+  setScreenActive(true);
+  showFrame();
+  return 1;
+}
+
+int32_t setFrameCap(int32_t fps) {
+  if (fps <= 0) return 0;
+  state.fps = fps;
+  return 1;
+}
+
+void presentFrame() {
+  showFrame();
+  ++state.presented;
+  if (state.page) yule_framePresented(int32_t(state.presented));
+  // The picture stays as it is; the page goes on without the game.
+  while (state.frameLimit > 0 && state.presented >= state.frameLimit && state.page)
+    yule_waitForFrame(0);
+  yule_waitForFrame(state.fps);
+}
+
+int32_t screenActive() { return frameActive() ? 1 : 0; }
+
+// A page is closed by the browser, not asked: no request ever comes.
+int32_t pollWindowEvent() { return 0; }
+
+int32_t displayLost() { return 0; }
+
+// The wait in presentFrame gives the browser its turn; a sleep here would
+// only hold it up.
+void sleepMs(int32_t) {}
+
+void closeWindow(int32_t number) {
+  if (number != 0 || !state.window) return;
+  if (state.screenOpen) setScreenActive(false);
+  state.screenOpen = false;
+  state.window = false;
+  if (state.page) yule_closeCanvas();
+}
+
+void setWindowCaption(const char* caption) {
+  if (state.window && caption != nullptr && state.page) yule_setCaption(caption);
+}
+
+// ---------------------------------------------------------------- desktop
+
+// The page scales the canvas to the browser's window by itself.
+int32_t fittingScale() { return 1; }
+void setWindowScale(int32_t) {}
+void setFullscreen(int32_t) {}
+int32_t fullscreen() { return 0; }
+
+// ---------------------------------------------------------------- input
+
+int32_t pollKeyboard() {
+  if (!state.page) return 0;
+  std::array<uint8_t, 256> held{}, pressed{};
+  const bool focused = yule_readKeys(held.data(), pressed.data()) != 0;
+  for (size_t k = 0; k < held.size(); ++k)
+    if (pressed[k] != 0) state.wentDown[k] = 1;
+  // Without the focus the last snapshot stays, as on the desktop.
+  if (!focused) return 0;
+  for (size_t k = 0; k < held.size(); ++k) state.keys[k] = held[k] != 0 ? 0x80 : 0;
+  return 1;
+}
+
+int32_t keyReleased(int32_t key) { return state.releases.released(state.keys, key); }
+
+int32_t keyPressed(int32_t key) {
+  if (key < 0 || key >= int32_t(state.wentDown.size())) return 0;
+  const bool wentDown = state.wentDown[size_t(key)] != 0;
+  state.wentDown[size_t(key)] = 0;
+  // A press seen both ways in one pass is still one press.
+  return (state.presses.pressed(state.keys, key) != 0 || wentDown) ? 1 : 0;
+}
+
+int32_t keyHeld(int32_t key) {
+  return key >= 0 && key < int32_t(state.keys.size()) && state.keys[size_t(key)] != 0 ? 1 : 0;
+}
+
+int32_t cursorX() {
+  if (state.page) readPointer();
+  return state.cursor.x;
+}
+
+int32_t cursorY() {
+  if (state.page) readPointer();
+  return state.cursor.y;
+}
+
+int16_t GetAsyncKeyState(int32_t virtualKey) {
+  if (virtualKey != VkLButton) return 0;
+  if (state.page) readPointer();
+  return state.leftButton.query(state.buttonDown);
+}
+
+}  // namespace platform

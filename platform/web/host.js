@@ -1,0 +1,417 @@
+// The page's side of the browser host: the canvas, the pacing of frames,
+// the keyboard, the pointer, sound and storage. The C++ side (host.cpp,
+// audio.cpp, store.cpp) calls these; nothing here touches the page before
+// the game opens its window, so the same code loads under Node.js.
+mergeInto(LibraryManager.library, {
+  $YuleHost: {
+    canvas: null,
+    context: null,
+    image: null,
+    imageBuffer: null,
+    imagePointer: 0,
+    scale: 1,
+    keyNumbers: {},
+    // Made at start-up: a library's values are written out as text.
+    held: null,
+    pressed: null,
+    focused: true,
+    pointer: {x: 0, y: 0, down: false, pressed: false, touchUnseen: false, releaseAfterRead: false},
+    // Pacing: the game waits in `wake` until the next frame slot comes.
+    wake: null,
+    fps: 60,
+    owed: 0,
+    lastTick: 0,
+    looping: false,
+    audio: null,
+    mixPointer: 0,
+    mixFrames: 0,
+    // libopenmpt plays the song 6.9 dB below the desktop's libxmp (RMS over
+    // its intro and two loops): this brings it level with the effects again.
+    musicBalance: 2.22,
+    music: {bytes: null, player: null, ready: false, playing: false,
+            step: 64, muted: false, held: false},
+
+    // The largest whole scale, in the screen's own pixels, that fits the
+    // browser's window; at least 1.
+    fit: function() {
+      var H = YuleHost, c = H.canvas;
+      if (!c) return;
+      var ratio = window.devicePixelRatio || 1;
+      var scale = Math.floor(Math.min(window.innerWidth * ratio / c.width,
+                                      window.innerHeight * ratio / c.height));
+      H.scale = Math.max(1, scale);
+      c.style.width = (c.width * H.scale / ratio) + 'px';
+      c.style.height = (c.height * H.scale / ratio) + 'px';
+    },
+
+    // Frames run at the game's cap whatever the display's rate: each
+    // animation frame adds the time gone by, and a frame runs for every
+    // slot owed. Time away (a hidden tab, a slow moment) is forgiven, not
+    // caught up.
+    tick: function(now) {
+      var H = YuleHost;
+      if (!H.canvas || !H.wake) {
+        H.looping = false;
+        return;
+      }
+      window.requestAnimationFrame(H.tick);
+      var slot = 1000 / (H.fps + 1);
+      H.owed += H.lastTick ? now - H.lastTick : slot;
+      H.lastTick = now;
+      if (H.owed > 4 * slot) H.owed = slot;
+      for (var runs = 0; runs < 2 && H.owed >= slot && H.wake; ++runs) {
+        H.owed -= slot;
+        var wake = H.wake;
+        H.wake = null;
+        wake();
+      }
+    },
+
+    startLoop: function() {
+      var H = YuleHost;
+      if (H.looping) return;
+      H.looping = true;
+      H.lastTick = 0;
+      H.owed = 0;
+      window.requestAnimationFrame(H.tick);
+    },
+
+    // Browsers let sound start only after the player's first gesture.
+    gesture: function() {
+      var H = YuleHost;
+      if (H.audio && H.audio.state === 'suspended') H.audio.resume();
+    },
+
+    onKey: function(event, down) {
+      var H = YuleHost;
+      H.gesture();
+      var number = H.keyNumbers[event.code];
+      if (!number) return;
+      if (down) {
+        if (!H.held[number] && !event.repeat) H.pressed[number] = 1;
+        H.held[number] = 1;
+      } else {
+        H.held[number] = 0;
+      }
+      // The browser keeps its own shortcuts and its fullscreen key.
+      if (!event.ctrlKey && !event.metaKey && event.code !== 'F11') event.preventDefault();
+    },
+
+    onPointer: function(event) {
+      var H = YuleHost;
+      var c = H.canvas;
+      if (!c) return;
+      var box = c.getBoundingClientRect();
+      var ratio = window.devicePixelRatio || 1;
+      H.pointer.x = Math.floor((event.clientX - box.left) * ratio);
+      H.pointer.y = Math.floor((event.clientY - box.top) * ratio);
+    },
+
+    listen: function() {
+      var H = YuleHost;
+      window.addEventListener('resize', H.fit);
+      window.addEventListener('keydown', function(e) { H.onKey(e, true); });
+      window.addEventListener('keyup', function(e) { H.onKey(e, false); });
+      // Key-ups that happen elsewhere never come: start afresh on return.
+      window.addEventListener('blur', function() {
+        H.focused = false;
+        H.held.fill(0);
+      });
+      window.addEventListener('focus', function() { H.focused = true; });
+      window.addEventListener('pointermove', H.onPointer);
+      window.addEventListener('pointerdown', function(e) {
+        H.gesture();
+        H.onPointer(e);
+        if (e.button !== 0) return;
+        H.pointer.down = true;
+        H.pointer.pressed = true;
+        H.pointer.touchUnseen = e.pointerType !== 'mouse';
+        if (e.target === H.canvas) e.preventDefault();
+      });
+      window.addEventListener('pointerup', function(e) {
+        H.onPointer(e);
+        if (e.button !== 0) return;
+        // A tap shorter than a frame is still seen held once, as a click is.
+        if (H.pointer.touchUnseen) H.pointer.releaseAfterRead = true;
+        else H.pointer.down = false;
+      });
+      window.addEventListener('pointercancel', function() { H.pointer.down = false; });
+      document.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      H.canvas.addEventListener('touchstart', function(e) { e.preventDefault(); }, {passive: false});
+    },
+
+    // The song as the game last asked for it, applied once the player is ready.
+    applyMusic: function(fresh) {
+      var M = YuleHost.music;
+      if (!M.player || !M.ready) return;
+      if (fresh && M.playing) M.player.play(M.bytes.slice().buffer);
+      if (!M.playing) M.player.stop();
+      if (M.held) M.player.pause(); else M.player.unpause();
+      M.player.setVol(M.muted || M.held ? 0 : M.step / 64 * YuleHost.musicBalance);
+    },
+
+    makePlayer: function() {
+      var H = YuleHost, M = H.music;
+      if (M.player || !H.audio || typeof window.ChiptuneJsPlayer === 'undefined') return;
+      M.player = new window.ChiptuneJsPlayer({context: H.audio, repeatCount: -1});
+      M.player.onInitialized(function() {
+        M.player.gain.connect(H.audio.destination);
+        M.ready = true;
+        H.applyMusic(true);
+      });
+      M.player.onError(function(e) { console.warn('yuletrain: the module player:', e && e.type); });
+    },
+
+    newString: function(text) {
+      var size = lengthBytesUTF8(text) + 1;
+      var pointer = _malloc(size);
+      if (pointer) stringToUTF8(text, pointer, size);
+      return pointer;
+    },
+  },
+
+  yule_hasPage__deps: ['$YuleHost'],
+  yule_hasPage: function() {
+    var H = YuleHost;
+    H.held = new Uint8Array(256);
+    H.pressed = new Uint8Array(256);
+    return (typeof window !== 'undefined' && typeof document !== 'undefined') ? 1 : 0;
+  },
+
+  yule_openCanvas__deps: ['$YuleHost'],
+  yule_openCanvas: function(width, height) {
+    var H = YuleHost;
+    var c = document.getElementById('screen');
+    if (!c) return 0;
+    c.width = width;
+    c.height = height;
+    H.canvas = c;
+    H.context = c.getContext('2d', {alpha: false});
+    if (!H.context) return 0;
+    c.hidden = false;
+    H.fit();
+    H.listen();
+    c.focus();
+    return 1;
+  },
+
+  yule_closeCanvas__deps: ['$YuleHost'],
+  yule_closeCanvas: function() {
+    var H = YuleHost;
+    H.wake = null;
+    if (H.canvas) H.canvas.hidden = true;
+    H.canvas = null;
+  },
+
+  yule_showPixels__deps: ['$YuleHost'],
+  yule_showPixels: function(rgba, width, height) {
+    var H = YuleHost;
+    if (!H.context) return;
+    // The pixels are read where they lie; a grown memory moves them.
+    if (!H.image || H.imageBuffer !== HEAPU8.buffer || H.imagePointer !== rgba) {
+      H.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
+                              width, height);
+      H.imageBuffer = HEAPU8.buffer;
+      H.imagePointer = rgba;
+    }
+    H.context.putImageData(H.image, 0, 0);
+  },
+
+  yule_framePresented: function(count) {
+    var y = window.yuletrain;
+    if (!y) return;
+    y.presented = count;
+    // The first pass shows the black screen; the second the first picture.
+    if (count === 2) y.firstPictureAt = performance.now();
+  },
+
+  yule_waitForFrame__deps: ['$YuleHost', '$Asyncify'],
+  yule_waitForFrame: function(fps) {
+    var H = YuleHost;
+    if (!H.canvas) return;
+    return Asyncify.handleSleep(function(wakeUp) {
+      // fps 0: the game stops here for good, its last frame on show.
+      if (fps <= 0) {
+        if (window.yuletrain) window.yuletrain.stopped = true;
+        return;
+      }
+      H.fps = fps;
+      H.wake = wakeUp;
+      H.startLoop();
+    });
+  },
+
+  yule_readKeys__deps: ['$YuleHost'],
+  yule_readKeys: function(held, pressed) {
+    var H = YuleHost;
+    HEAPU8.set(H.held, held);
+    HEAPU8.set(H.pressed, pressed);
+    H.pressed.fill(0);
+    return H.focused ? 1 : 0;
+  },
+
+  yule_setKeyNumber__deps: ['$YuleHost'],
+  yule_setKeyNumber: function(code, number) {
+    YuleHost.keyNumbers[UTF8ToString(code)] = number;
+  },
+
+  yule_readPointer__deps: ['$YuleHost'],
+  yule_readPointer: function(xyScale) {
+    var H = YuleHost, p = H.pointer;
+    HEAP32[xyScale >> 2] = p.x;
+    HEAP32[(xyScale >> 2) + 1] = p.y;
+    HEAP32[(xyScale >> 2) + 2] = H.scale;
+    var bits = (p.down ? 1 : 0) | (p.pressed ? 2 : 0);
+    p.pressed = false;
+    p.touchUnseen = false;
+    if (p.releaseAfterRead) {
+      p.down = false;
+      p.releaseAfterRead = false;
+    }
+    return bits;
+  },
+
+  yule_setCaption: function(caption) {
+    document.title = UTF8ToString(caption);
+  },
+
+  yule_showMessage: function(caption, text) {
+    var line = UTF8ToString(caption) + ': ' + UTF8ToString(text);
+    console.error(line);
+    var list = document.getElementById('messages');
+    if (!list) return;
+    var item = document.createElement('p');
+    item.textContent = line;
+    list.appendChild(item);
+  },
+
+  yule_queryText__deps: ['$YuleHost', 'malloc'],
+  yule_queryText: function(name) {
+    if (typeof location === 'undefined' || typeof URLSearchParams === 'undefined') return 0;
+    var value = new URLSearchParams(location.search).get(UTF8ToString(name));
+    return value === null ? 0 : YuleHost.newString(value);
+  },
+
+  yule_storageGet__deps: ['$YuleHost', 'malloc'],
+  yule_storageGet: function(key, ok) {
+    try {
+      var value = localStorage.getItem(UTF8ToString(key));
+      HEAP32[ok >> 2] = 1;
+      return value === null ? 0 : YuleHost.newString(value);
+    } catch (e) {
+      HEAP32[ok >> 2] = 0;
+      return 0;
+    }
+  },
+
+  yule_storageSet: function(key, value) {
+    try {
+      localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  yule_storageRemove: function(key) {
+    try {
+      localStorage.removeItem(UTF8ToString(key));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  yule_gameEnded: function() {
+    if (typeof document === 'undefined') return;
+    var ended = document.getElementById('ended');
+    if (ended) ended.hidden = false;
+    if (window.yuletrain) window.yuletrain.ended = true;
+  },
+
+  yule_openAudio__deps: ['$YuleHost', 'malloc'],
+  yule_openAudio: function(rate) {
+    var H = YuleHost;
+    if (H.audio) return 1;
+    if (typeof window === 'undefined' || typeof AudioContext === 'undefined') return 0;
+    try {
+      H.audio = new AudioContext({sampleRate: rate, latencyHint: 'interactive'});
+    } catch (e) {
+      console.warn('yuletrain: no sound:', e);
+      return 0;
+    }
+    // The mixer is pulled a block at a time, on the page's own thread.
+    var node = H.audio.createScriptProcessor(1024, 1, 2);
+    node.onaudioprocess = function(event) {
+      var out = event.outputBuffer, frames = out.length;
+      if (H.mixFrames < frames) {
+        if (H.mixPointer) _free(H.mixPointer);
+        H.mixPointer = _malloc(frames * 4);
+        H.mixFrames = frames;
+      }
+      Module['_yule_renderAudio'](H.mixPointer, frames);
+      var pcm = HEAP16.subarray(H.mixPointer >> 1, (H.mixPointer >> 1) + 2 * frames);
+      var left = out.getChannelData(0), right = out.getChannelData(1);
+      for (var i = 0; i < frames; ++i) {
+        left[i] = pcm[2 * i] / 32768;
+        right[i] = pcm[2 * i + 1] / 32768;
+      }
+    };
+    node.connect(H.audio.destination);
+    H.mixer = node;
+    if (typeof window.ChiptuneJsPlayer !== 'undefined') H.makePlayer();
+    else window.addEventListener('yule-player', H.makePlayer);
+    return 1;
+  },
+
+  yule_closeAudio__deps: ['$YuleHost'],
+  yule_closeAudio: function() {
+    var H = YuleHost;
+    if (!H.audio) return;
+    if (H.music.player) H.music.player.stop();
+    H.mixer.disconnect();
+    H.audio.close();
+    H.audio = null;
+    H.music.player = null;
+    H.music.ready = false;
+  },
+
+  yule_musicLoad__deps: ['$YuleHost'],
+  yule_musicLoad: function(module, length) {
+    var M = YuleHost.music;
+    // The player takes its own copy at every start.
+    M.bytes = HEAPU8.slice(module, module + length);
+    M.playing = false;
+    M.step = 64;
+    return 1;
+  },
+
+  yule_musicStart__deps: ['$YuleHost'],
+  yule_musicStart: function() {
+    YuleHost.music.playing = true;
+    YuleHost.applyMusic(true);
+  },
+
+  yule_musicStop__deps: ['$YuleHost'],
+  yule_musicStop: function() {
+    YuleHost.music.playing = false;
+    YuleHost.applyMusic(false);
+  },
+
+  yule_musicLevel__deps: ['$YuleHost'],
+  yule_musicLevel: function(step, muted, held) {
+    var M = YuleHost.music;
+    M.step = step;
+    M.muted = muted !== 0;
+    M.held = held !== 0;
+    YuleHost.applyMusic(false);
+  },
+
+  yule_musicRelease__deps: ['$YuleHost'],
+  yule_musicRelease: function() {
+    var M = YuleHost.music;
+    M.playing = false;
+    YuleHost.applyMusic(false);
+    M.bytes = null;
+  },
+});

@@ -1,0 +1,53 @@
+// The page's side of the web host (host.js), as the host's C++ calls it.
+// Each does nothing, or answers "none", where there is no page (Node.js).
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Whether a document is there to draw in and listen to.
+int32_t yule_hasPage();
+// Shows the canvas and starts listening to the player; 1 when there is one.
+int32_t yule_openCanvas(int32_t width, int32_t height);
+void yule_closeCanvas();
+// Puts `width` x `height` RGBA pixels on the canvas.
+void yule_showPixels(const uint8_t* rgba, int32_t width, int32_t height);
+// Tells the page how many frames the game has presented.
+void yule_framePresented(int32_t count);
+// Waits, without blocking the browser, for the next frame slot of a cap of
+// `fps` frames a second; returns at once where there is no page.
+void yule_waitForFrame(int32_t fps);
+// The held keys (256 bytes, 1 held) and the keys pressed since the last
+// call (256 bytes, 1 pressed); 1 while the page has the focus.
+int32_t yule_readKeys(uint8_t* held, uint8_t* pressed);
+// Teaches the page one key: a KeyboardEvent.code and its scan code.
+void yule_setKeyNumber(const char* code, int32_t number);
+// The pointer on the canvas in device pixels, and the canvas's scale;
+// bit 0 of the result: the left button is down; bit 1: it went down since
+// the last call.
+int32_t yule_readPointer(int32_t* xyScale);
+void yule_setCaption(const char* caption);
+void yule_showMessage(const char* caption, const char* text);
+// The page's URL query parameter `name`, malloc'd; null when not given.
+char* yule_queryText(const char* name);
+// The page's storage: a malloc'd value (null when none or unreadable; *ok
+// 0 when the storage cannot be read at all), and writes: 1 when kept.
+char* yule_storageGet(const char* key, int32_t* ok);
+int32_t yule_storageSet(const char* key, const char* value);
+int32_t yule_storageRemove(const char* key);
+// The game has ended: the page says so and offers another.
+void yule_gameEnded();
+
+// Audio: the page's AudioContext (at `rate`), which pulls yule_renderAudio;
+// 1 when sound can be heard now or after the first gesture.
+int32_t yule_openAudio(int32_t rate);
+void yule_closeAudio();
+// The soundtrack through the page's module player.
+int32_t yule_musicLoad(const uint8_t* module, int32_t length);
+void yule_musicStart();
+void yule_musicStop();
+void yule_musicLevel(int32_t step, int32_t muted, int32_t held);
+void yule_musicRelease();
+
+}  // extern "C"

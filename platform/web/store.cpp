@@ -1,0 +1,116 @@
+// What the player keeps in a browser: the best score and the settings, in
+// the page's local storage. Where it cannot be read or written, the run's
+// own values stand in, as on a desktop without a data folder.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/web/host_js.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* BestKey = "yuletrain.best";
+constexpr const char* SettingsKey = "yuletrain.settings";
+
+struct Kept {
+  bool found = false;
+  bool readable = true;
+  std::string text;
+};
+
+Kept read(const char* key) {
+  int32_t ok = 1;
+  std::unique_ptr<char, decltype(&std::free)> value(yule_storageGet(key, &ok), &std::free);
+  Kept kept;
+  kept.readable = ok != 0;
+  if (value) {
+    kept.found = true;
+    kept.text = value.get();
+  }
+  return kept;
+}
+
+// Digits only, and no more than fits 32 bits; anything else is damage.
+bool parseScore(const std::string& text, int32_t* score) {
+  if (text.empty() || text.size() > 10) return false;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value > INT32_MAX) return false;
+  *score = int32_t(value);
+  return true;
+}
+
+int32_t runBest = 0;  // the best this run has seen, kept or not
+bool toldDamaged = false;
+
+int32_t keptBest() {
+  const Kept kept = read(BestKey);
+  int32_t score = 0;
+  if (kept.found && !parseScore(kept.text, &score)) {
+    if (!toldDamaged)
+      std::fprintf(stderr, "yuletrain: the kept best score is damaged; counting it as 0\n");
+    toldDamaged = true;
+    return 0;
+  }
+  return score;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- best score
+
+int32_t loadBestScore() {
+  runBest = std::max(runBest, keptBest());
+  return runBest;
+}
+
+int32_t keepBestScore(int32_t score) {
+  // Another tab may have raised the best meanwhile.
+  const int32_t kept = keptBest();
+  runBest = std::max({runBest, kept, score});
+  if (score > kept) yule_storageSet(BestKey, decimalText(score).c_str());
+  return runBest;
+}
+
+int32_t resetBestScore() {
+  runBest = 0;
+  toldDamaged = false;
+  return yule_storageRemove(BestKey) != 0 || !read(BestKey).found ? 1 : 0;
+}
+
+std::string bestScoreLocation() { return std::string("the page's local storage (") + BestKey + ")"; }
+
+// ---------------------------------------------------------------- settings
+
+std::string settingsPlace() { return std::string("the page's local storage (") + SettingsKey + ")"; }
+
+int32_t readSettings(std::string& text, std::string& problem) {
+  const Kept kept = read(SettingsKey);
+  if (!kept.readable) {
+    problem = "the page's local storage cannot be read";
+    return SettingsUnreadable;
+  }
+  if (!kept.found) {
+    problem = "no settings kept yet";
+    return SettingsMissing;
+  }
+  text = kept.text;
+  return SettingsRead;
+}
+
+int32_t writeSettings(const std::string& text, std::string& problem) {
+  if (yule_storageSet(SettingsKey, text.c_str()) != 0) return 1;
+  problem = "the page's local storage cannot be written";
+  return 0;
+}
+
+}  // namespace platform
