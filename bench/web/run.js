@@ -16,7 +16,8 @@ const h = require('../../tests/browser/harness');
 const LoadRuns = 5;
 
 // The module player's files come as they are from its package: not ours.
-const notOurs = (name) => /chiptune|libopenmpt/i.test(name);
+const Player = new Set(['chiptune3.js', 'chiptune3.worklet.js', 'libopenmpt.worklet.js']);
+const notOurs = (name) => Player.has(path.basename(name));
 
 function nativeFrames(yuleBench) {
   const out = childProcess.execFileSync(yuleBench,
@@ -144,7 +145,7 @@ async function main() {
     await siteServer.stop();
   }
 
-  const kb = (bytes) => (bytes / 1024).toFixed(0);
+  const kb = (bytes) => (bytes / 1000).toFixed(0);
   const met = (ok) => (ok ? 'met' : 'MISSED');
   const ratio = (name) => web[name] / native[name];
   const rows = [
@@ -155,8 +156,8 @@ async function main() {
      `${ratio('gameplay').toFixed(2)}x`, 'within 2x', met(ratio('gameplay') <= 2)],
     [`page load to first frame (ms, median of ${LoadRuns})`, '', load.toFixed(0), '', '< 1000',
      met(load < 1000)],
-    ['site size, raw (KB)', '', kb(size.raw), '', '< 1536', met(size.raw < 1536 * 1024)],
-    ['site size, gzip -9 (KB)', '', kb(size.packed), '', '< 500', met(size.packed < 500 * 1024)],
+    ['site size, raw (kB)', '', kb(size.raw), '', '< 1500', met(size.raw < 1500e3)],
+    ['site size, gzip -9 (kB)', '', kb(size.packed), '', '< 500', met(size.packed < 500e3)],
   ];
   console.log(table(rows));
   console.log(`(site size counts ${size.files.join(', ')}; chiptune3's files left out)`);

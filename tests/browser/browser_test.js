@@ -13,8 +13,10 @@
 //   5. left alone, the game ends: "Game Over", the fade, the title again;
 //   6. Escape, pressed and let go, ends the game: the page says so and the
 //      canvas stops; its button plays again;
-//   7. the first title frame for a seed equals the desktop's, pixel for
-//      pixel, as the photograph program draws it on the software screen.
+//   7. the first title frame for a seed (?seed=<n>&frames=2: the second
+//      frame presented, after the first pass's black one) equals the
+//      desktop's, pixel for pixel, as the photograph program draws it on the
+//      software screen.
 // The page is shown at scale 2 for the session (the mouse mapped through the
 // canvas's box) and at scale 1 for the first frame.
 'use strict';
@@ -28,10 +30,10 @@ const { check } = h;
 
 const Seed = 20261224;
 
-// The game measures the cursor from the outer corner of the window it had
-// on the desktop; the page adds the same frame to the canvas position.
-const FrameLeft = Number(process.env.YULETRAIN_FRAME_LEFT ?? 8);
-const FrameTop = Number(process.env.YULETRAIN_FRAME_TOP ?? 40);
+// The game measures the cursor from its window's outer corner. A page has
+// no window frame, so there the corner is the canvas's own.
+const FrameLeft = 0;
+const FrameTop = 0;
 
 const light = ([r, g, b]) => Math.min(r, g, b) > 180;
 const red = ([r, g, b]) => r > 150 && g < 90 && b < 90;
@@ -47,7 +49,7 @@ const tickerShown = (p) => p.count([380, 216, 636, 252], tickerGrey) > 150;
 const tickerHidden = (p) => p.count([380, 216, 636, 252], tickerGrey) < 20;
 const gameShown = (p) => p.count([0, 300, 640, 316], light) > 4000 && !titleShown(p);
 const frontSantaUp = (p) => p.count([280, 0, 312, 250], red) > 40;
-const gameOverText = (p) => p.count([320, 340, 560, 383], bright) > 300;
+const gameOverText = (p) => p.count([320, 340, 560, 383], bright) > 300 && !titleShown(p);
 
 function samePicture(a, b) {
   return a.png.data.equals(b.png.data);
@@ -160,6 +162,7 @@ async function startGame(s) {
     await s.page.mouse.down();
     await s.waitScreen('the title to fade', (p) => !titleShown(p), 10000);
     await s.page.mouse.up();
+    await s.moveGame(600, 60);  // the sky, where no Santa jumps
     await s.waitScreen('the game', gameShown, 20000);
   });
   const darkened = pictures.filter((p) => !gameShown(p) && p.meanLevel() < titleLevel * 0.6);
@@ -195,15 +198,15 @@ async function escapeEnds(s) {
   await s.framesPass(3);
   await s.page.keyboard.up('Escape');
   await h.waitFor('the page to say the game has ended',
-    async () => /ended/i.test(await s.pageText()), 10000);
+    async () => (await s.pageText()).includes('The game has ended.'), 10000);
   // Some frames may still be on their way; then nothing changes.
   await h.sleep(300);
   const still = await s.shot();
   for (const at = Date.now(); Date.now() - at < 1500;) {
     check(samePicture(await s.shot(), still), 'the canvas still changes after Escape');
   }
-  const again = await s.page.$('button');
-  check(again !== null && await again.isVisible(), 'no button to play again');
+  const again = await s.page.$('button::-p-text(Play again)');
+  check(again !== null && await again.isVisible(), 'no button "Play again"');
   await again.click();
   await s.waitScreen('the title screen after playing again', titleShown, 30000);
   await s.framesPass(2);
@@ -223,7 +226,9 @@ async function firstTitleFrame(browser, origin, photograph, workdir) {
   try {
     await page.setViewport({ width: h.ScreenWidth, height: h.ScreenHeight });
     const s = new Session(page, origin);
-    await s.open(`?seed=${Seed}&frames=1`);
+    // The first pass presents the black screen, the second the first title
+    // frame, and there the page stops.
+    await s.open(`?seed=${Seed}&frames=2`);
     check(s.canvas.scale === 1, `the canvas at scale ${s.canvas.scale} in a 640 x 400 page`);
     // The page stops on the first title frame: wait until it shows and holds.
     let shown = await s.waitScreen('the first title frame', titleShown, 30000);
