@@ -21,7 +21,7 @@ ExternalProject_Add(web_build
   BUILD_COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
                 ${CMAKE_COMMAND} --build ${YULE_WEB_BUILD} -j 2
   INSTALL_COMMAND ""
-  DEPENDS embed make_pictures make_waves make_soundtrack
+  DEPENDS embed make_pictures make_waves make_soundtrack make_glyph_atlas
   BUILD_ALWAYS ON
   EXCLUDE_FROM_ALL ON
   USES_TERMINAL_CONFIGURE ON
