@@ -207,7 +207,9 @@ async function escapeEnds(s) {
   }
   const again = await s.page.$('button::-p-text(Play again)');
   check(again !== null && await again.isVisible(), 'no button "Play again"');
-  await again.click();
+  // The button loads the page afresh.
+  await Promise.all([s.page.waitForNavigation({ waitUntil: 'load', timeout: 60000 }), again.click()]);
+  s.canvas = await h.Canvas.find(s.page);
   await s.waitScreen('the title screen after playing again', titleShown, 30000);
   await s.framesPass(2);
   console.log('Escape let go: the page says the game has ended, the canvas stopped, and its ' +
