@@ -48,7 +48,7 @@ const largeSantaShown = (p) => p.count([0, 100, 330, 400], reddish, 2) > 800;
 const tickerShown = (p) => p.count([380, 216, 636, 252], tickerGrey) > 150;
 const tickerHidden = (p) => p.count([380, 216, 636, 252], tickerGrey) < 20;
 const gameShown = (p) => p.count([0, 300, 640, 316], light) > 4000 && !titleShown(p);
-const frontSantaUp = (p) => p.count([280, 0, 312, 250], red) > 40;
+const frontSantaUp = (p) => p.count([280, 0, 312, 250], red) > 40 && !titleShown(p);
 const gameOverText = (p) => p.count([320, 340, 560, 383], bright) > 300 && !titleShown(p);
 
 function samePicture(a, b) {
@@ -103,19 +103,22 @@ class Session {
   // are too slow to catch on a busy machine.
   async screencast(during) {
     const client = await this.page.createCDPSession();
-    const pictures = [];
+    // Decoded afterwards: decoding as they come would hold up the driving.
+    const frames = [];
     client.on('Page.screencastFrame', ({ data, sessionId }) => {
-      pictures.push(this.canvas.pictureInPage(h.readPng(Buffer.from(data, 'base64'))));
+      frames.push(data);
       client.send('Page.screencastFrameAck', { sessionId }).catch(() => {});
     });
-    await client.send('Page.startScreencast', { format: 'png', everyNthFrame: 1 });
+    const viewport = this.page.viewport();
+    await client.send('Page.startScreencast', {
+      format: 'png', everyNthFrame: 1, maxWidth: viewport.width, maxHeight: viewport.height });
     try {
       await during();
     } finally {
       await client.send('Page.stopScreencast').catch(() => {});
       await client.detach().catch(() => {});
     }
-    return pictures;
+    return () => frames.map((data) => this.canvas.pictureInPage(h.readPng(Buffer.from(data, 'base64'))));
   }
 
   async pageText() {
@@ -153,26 +156,41 @@ async function clicksOutsideStartNothing(s) {
   console.log('clicks just outside the start area started nothing');
 }
 
+// Gives back the check of the fade, to be made once the game, which ends by
+// itself within seconds, has been played.
 async function startGame(s) {
   const titleLevel = (await s.shot()).meanLevel();
   await s.moveGame(100, 330);
   // Held until the title is seen to go: a short click can fall between two
-  // frames of a busy machine.
-  const pictures = await s.screencast(async () => {
+  // frames of a busy machine. Screenshots as well as the screencast, in case
+  // one of them misses the 51 frames of the fade.
+  const shots = [];
+  const decodeCast = await s.screencast(async () => {
     await s.page.mouse.down();
-    await s.waitScreen('the title to fade', (p) => !titleShown(p), 10000);
+    shots.push(await s.waitScreen('the title to fade', (p) => !titleShown(p), 10000));
     await s.page.mouse.up();
     await s.moveGame(600, 60);  // the sky, where no Santa jumps
-    await s.waitScreen('the game', gameShown, 20000);
+    await s.waitScreen('the game', (p) => {
+      shots.push(p);
+      return gameShown(p);
+    }, 20000);
   });
-  const darkened = pictures.filter((p) => !gameShown(p) && p.meanLevel() < titleLevel * 0.6);
-  check(darkened.length > 0, `no darkened frame between the title and the game among ${pictures.length}`);
-  const firstGame = pictures.findIndex(gameShown);
-  const lastDark = pictures.lastIndexOf(darkened[darkened.length - 1]);
-  check(firstGame < 0 || lastDark < firstGame, 'the screen darkened only after the game was shown');
-  console.log(`a click on the large Santa: ${darkened.length} darkened frames (mean level down to ` +
-              `${Math.min(...darkened.map((p) => p.meanLevel())).toFixed(0)} from ` +
-              `${titleLevel.toFixed(0)}), then the game`);
+  return () => checkStartFade(decodeCast(), shots, titleLevel);
+}
+
+function checkStartFade(cast, shots, titleLevel) {
+  const dark = (p) => !gameShown(p) && p.meanLevel() < titleLevel * 0.6;
+  for (const pictures of [cast, shots]) {
+    const firstGame = pictures.findIndex(gameShown);
+    check(firstGame < 0 || !pictures.slice(firstGame).some(dark),
+      'the screen darkened after the game was shown');
+  }
+  const darkened = [...cast, ...shots].filter(dark);
+  check(darkened.length > 0,
+    `no darkened frame between the title and the game among ${cast.length + shots.length}`);
+  console.log(`the click on the large Santa had darkened the screen before the game: ` +
+              `${darkened.length} frames seen, mean level down to ` +
+              `${Math.min(...darkened.map((p) => p.meanLevel())).toFixed(0)} from ${titleLevel.toFixed(0)}`);
 }
 
 async function frontSantaJumps(s) {
@@ -286,9 +304,10 @@ async function main() {
       `the canvas at (${s.canvas.box.x}, ${s.canvas.box.y}), not centred at (60, 50)`);
     await titleScreen(s);
     await clicksOutsideStartNothing(s);
-    await startGame(s);
+    const checkFade = await startGame(s);
     await frontSantaJumps(s);
     await gameEnds(s);
+    checkFade();
     await escapeEnds(s);
     check(s.errors.length === 0, s.errors.join('\n'));
     await page.close();
@@ -303,5 +322,9 @@ async function main() {
 
 main().catch((error) => {
   console.error(error instanceof h.Failure ? `FAILED: ${error.message}` : error);
+  if (h.Canvas.last) {
+    h.writePng('browser-last-shot.png', h.Canvas.last.rgb());
+    console.error(`the last screenshot is ${path.join(process.cwd(), 'browser-last-shot.png')}`);
+  }
   process.exit(1);
 });

@@ -195,7 +195,8 @@ class Canvas {
   async shot() {
     const { x, y, width, height } = this.box;
     const data = await this.page.screenshot({ type: 'png', clip: { x, y, width, height }, captureBeyondViewport: false });
-    return new Picture(readPng(data), this.scale);
+    Canvas.last = new Picture(readPng(data), this.scale);
+    return Canvas.last;
   }
 
   // A picture of the whole page, as the screencast sends it.
@@ -222,7 +223,8 @@ class Canvas {
 
 const readPng = (data) => PNG.sync.read(Buffer.from(data));
 
-// Writes 640 x 400 RGB bytes as a PNG.
+// Writes 640 x 400 RGB bytes as a PNG (the same file each time, so that
+// what a test leaves behind stays small).
 function writePng(file, rgb) {
   const png = new PNG({ width: ScreenWidth, height: ScreenHeight });
   for (let i = 0; i < ScreenWidth * ScreenHeight; ++i) {
