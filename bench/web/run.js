@@ -91,7 +91,8 @@ async function loadToFirstFrame(browser, origin) {
       const page = await context.newPage();
       await page.setViewport({ width: 800, height: 500 });
       await page.evaluateOnNewDocument(watchFirstPicture);
-      await page.goto(`${origin}/?seed=1&frames=1`, { waitUntil: 'domcontentloaded', timeout: 60000 });
+      // The second frame presented is the first title frame; there it stops.
+      await page.goto(`${origin}/?seed=1&frames=2`, { waitUntil: 'domcontentloaded', timeout: 60000 });
       times.push(await page.evaluate(() => window.firstPictureAt));
     } finally {
       await context.close();
