@@ -1,6 +1,8 @@
 // The costliest frames of the game, compiled for the browser and timed in a
 // page: the same setups as the native benchmarks, so that the two compare.
 // Prints one line per frame, "frame <name> <microseconds per frame>".
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 
@@ -11,20 +13,33 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A browser's clock is coarse (0.1 ms), so whole batches are timed, for at
-// least `seconds` after a warm-up that lets the engine compile the hot code.
+// Runs `frame` for `seconds`; returns how many times it ran.
 template <class Frame>
-double microsecondsPerFrame(Frame frame, double seconds = 1.5) {
-  for (int i = 0; i < 50; ++i) frame();
+long runFor(Frame frame, double seconds) {
   long count = 0;
   const Clock::time_point start = Clock::now();
-  Clock::duration elapsed{};
   do {
     for (int i = 0; i < 20; ++i) frame();
     count += 20;
-    elapsed = Clock::now() - start;
-  } while (elapsed < std::chrono::duration<double>(seconds));
-  return std::chrono::duration<double, std::micro>(elapsed).count() / double(count);
+  } while (Clock::now() - start < std::chrono::duration<double>(seconds));
+  return count;
+}
+
+// A browser's clock is coarse (0.1 ms), so whole batches are timed, each for
+// at least `seconds`, after a warm-up long enough for the engine to have
+// compiled the hot code with its optimizing tier, which it does in the
+// background. The median of five, as the native run reports it.
+template <class Frame>
+double microsecondsPerFrame(Frame frame, double seconds = 0.5) {
+  runFor(frame, 1.0);
+  std::array<double, 5> runs{};
+  for (double& run : runs) {
+    const Clock::time_point start = Clock::now();
+    const long count = runFor(frame, seconds);
+    run = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / double(count);
+  }
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 2];
 }
 
 volatile uint32_t sink;

@@ -21,11 +21,13 @@ const notOurs = (name) => Player.has(path.basename(name));
 
 function nativeFrames(yuleBench) {
   const out = childProcess.execFileSync(yuleBench,
-    ['--benchmark_filter=BM_Heaviest', '--benchmark_format=json'],
+    ['--benchmark_filter=BM_Heaviest', '--benchmark_format=json', '--benchmark_repetitions=5',
+     '--benchmark_report_aggregates_only=true'],
     { encoding: 'utf8', timeout: 120000, stdio: ['ignore', 'pipe', 'inherit'] });
   const micro = { ns: 1e-3, us: 1, ms: 1e3, s: 1e6 };
   const times = {};
   for (const b of JSON.parse(out).benchmarks) {
+    if (b.aggregate_name !== 'median') continue;
     const name = b.name.includes('Title') ? 'title' : 'gameplay';
     times[name] = b.real_time * micro[b.time_unit];
   }
@@ -150,12 +152,12 @@ async function main() {
   const met = (ok) => (ok ? 'met' : 'MISSED');
   const ratio = (name) => web[name] / native[name];
   const rows = [
-    ['measure', 'native', 'browser', 'ratio', 'goal', ''],
+    ['measure (medians of 5)', 'native', 'browser', 'ratio', 'goal', ''],
     ['heaviest title frame (us)', native.title.toFixed(0), web.title.toFixed(0),
      `${ratio('title').toFixed(2)}x`, 'within 2x', met(ratio('title') <= 2)],
     ['heaviest gameplay frame (us)', native.gameplay.toFixed(0), web.gameplay.toFixed(0),
      `${ratio('gameplay').toFixed(2)}x`, 'within 2x', met(ratio('gameplay') <= 2)],
-    [`page load to first frame (ms, median of ${LoadRuns})`, '', load.toFixed(0), '', '< 1000',
+    ['page load to first frame (ms)', '', load.toFixed(0), '', '< 1000',
      met(load < 1000)],
     ['site size, raw (kB)', '', kb(size.raw), '', '< 1500', met(size.raw < 1500e3)],
     ['site size, gzip -9 (kB)', '', kb(size.packed), '', '< 500', met(size.packed < 500e3)],
