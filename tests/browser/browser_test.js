@@ -88,25 +88,23 @@ class Session {
   // of the game have run at the least.
   async framesPass(count, timeoutMs = 20000) {
     let last = await this.shot();
-    for (let seen = 0; seen < count;) {
-      const next = await h.waitFor('the canvas to change', async () => {
+    for (let seen = 0; seen < count; ++seen) {
+      last = await h.waitFor('the canvas to change', async () => {
         const p = await this.shot();
         return samePicture(p, last) ? null : p;
       }, timeoutMs);
-      last = next;
-      ++seen;
     }
   }
 
   // The pictures the browser composes while `during` runs, as the protocol's
   // screencast sends them: every frame it can, which screenshots one by one
-  // are too slow to catch on a busy machine.
-  async screencast(during) {
+  // are too slow to catch on a busy machine. Gives back a function that
+  // decodes them: decoding as they come would hold up the driving.
+  async screencast(during, limit = 300) {
     const client = await this.page.createCDPSession();
-    // Decoded afterwards: decoding as they come would hold up the driving.
     const frames = [];
     client.on('Page.screencastFrame', ({ data, sessionId }) => {
-      frames.push(data);
+      if (frames.length < limit) frames.push(data);
       client.send('Page.screencastFrameAck', { sessionId }).catch(() => {});
     });
     const viewport = this.page.viewport();
@@ -211,15 +209,21 @@ async function gameEnds(s) {
 }
 
 async function escapeEnds(s) {
+  const ended = async () => (await s.pageText()).includes('The game has ended.');
   await s.page.keyboard.down('Escape');
   // Held while the game runs a few frames: one of them sees it down.
   await s.framesPass(3);
+  check(!await ended(), 'the game ended while Escape was still held');
   await s.page.keyboard.up('Escape');
-  await h.waitFor('the page to say the game has ended',
-    async () => (await s.pageText()).includes('The game has ended.'), 10000);
-  // Some frames may still be on their way; then nothing changes.
-  await h.sleep(300);
-  const still = await s.shot();
+  await h.waitFor('the page to say the game has ended', ended, 10000);
+  // Once a frame on its way has landed, nothing changes any more.
+  let still = await s.shot();
+  await h.waitFor('the canvas to settle', async () => {
+    const p = await s.shot();
+    const same = samePicture(p, still);
+    still = p;
+    return same;
+  }, 10000);
   for (const at = Date.now(); Date.now() - at < 1500;) {
     check(samePicture(await s.shot(), still), 'the canvas still changes after Escape');
   }
