@@ -129,6 +129,8 @@ mergeInto(LibraryManager.library, {
         if (e.target === H.canvas) e.preventDefault();
       });
       window.addEventListener('pointerup', function(e) {
+        // A touch lets sound start only when it ends.
+        H.gesture();
         H.onPointer(e);
         if (e.button !== 0) return;
         // A tap shorter than a frame is still seen held once, as a click is.
