@@ -263,6 +263,11 @@ mergeInto(LibraryManager.library, {
     HEAP32[xyScale >> 2] = p.x;
     HEAP32[(xyScale >> 2) + 1] = p.y;
     HEAP32[(xyScale >> 2) + 2] = H.scale;
+  },
+
+  yule_takeButton__deps: ['$YuleHost'],
+  yule_takeButton: function() {
+    var p = YuleHost.pointer;
     var bits = (p.down ? 1 : 0) | (p.pressed ? 2 : 0);
     p.pressed = false;
     p.touchUnseen = false;
