@@ -23,10 +23,11 @@ namespace {
 using host::KeySnapshot;
 using host::Point;
 
-// The desktop host measures the cursor from the window's outer corner; with
-// no window manager to frame its window, that corner is the client area's
-// own. A page has no frame either, so the numbers are the same.
-constexpr Point WindowFrame{0, 0};
+// The game measures the cursor from a desktop window's outer corner, frame
+// and title bar included. A page has no frame, so it adds the one a plain
+// window manager gives the desktop's window (openbox: one pixel at the left,
+// 20 above), and the touch boxes sit where a desktop player finds them.
+constexpr Point WindowFrame{1, 20};
 constexpr int32_t WindowHandle = 1;
 
 struct Host {
