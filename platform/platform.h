@@ -32,7 +32,8 @@ inline constexpr DrawTarget NoTarget = 0;
 
 // Starts the platform's own services (text defaults, buffers, the random
 // generator seeded from the system clock, or from YULETRAIN_SEED when that
-// holds a number, the window class). Call once, first.
+// holds a number (in a browser, the page address's seed=<n>), the window
+// class). Call once, first.
 void startPlatform();
 // Releases every service still held: sprites, fonts, sounds, music, windows.
 void stopPlatform();
@@ -46,7 +47,8 @@ int32_t initSound();      // the audio device for sounds and music
 
 inline constexpr int32_t MessageIconError = 16;
 // A modal message box with an OK button; returns when closed. Where no box
-// can be shown (no display), the caption and text go to standard error.
+// can be shown (no display), the caption and text go to standard error; in
+// a browser, to the console and a line on the page.
 void showMessage(const char* caption, const char* text, int32_t flags);
 
 // Size of the primary desktop in pixels; 0 when it cannot be told.

@@ -23,10 +23,11 @@ namespace {
 using host::KeySnapshot;
 using host::Point;
 
-// The desktop host measures the cursor from the window's outer corner; with
-// no window manager to frame its window, that corner is the client area's
-// own. A page has no frame either, so the numbers are the same.
-constexpr Point WindowFrame{0, 0};
+// The game measures the cursor from a desktop window's outer corner, frame
+// and title bar included. A page has no frame, so it adds the one a plain
+// window manager gives the desktop's window (openbox: one pixel at the left,
+// 20 above), and the touch boxes sit where a desktop player finds them.
+constexpr Point WindowFrame{1, 20};
 constexpr int32_t WindowHandle = 1;
 
 struct Host {
@@ -39,8 +40,6 @@ struct Host {
   host::ReleaseTracker releases;
   host::PressTracker presses;
   host::ButtonLatch leftButton;
-  Point cursor{0, 0};
-  bool buttonDown = false;
   std::vector<uint8_t> rgba;
   // After this many presented frames the game stops where it stands (0: never).
   int64_t frameLimit = 0;
@@ -74,13 +73,12 @@ void showFrame() {
   yule_showPixels(state.rgba.data(), ScreenWidth, ScreenHeight);
 }
 
-void readPointer() {
+Point readCursor() {
+  if (!state.page) return {0, 0};
   int32_t xyScale[3] = {0, 0, 1};
-  const int32_t buttons = yule_readPointer(xyScale);
-  if ((buttons & 2) != 0) state.leftButton.press();
-  state.buttonDown = (buttons & 1) != 0;
+  yule_readPointer(xyScale);
   const host::PictureLayout canvas{xyScale[2] > 0 ? xyScale[2] : 1, {0, 0}};
-  state.cursor = host::gameCursor({xyScale[0], xyScale[1]}, canvas, WindowFrame);
+  return host::gameCursor({xyScale[0], xyScale[1]}, canvas, WindowFrame);
 }
 
 }  // namespace
@@ -232,20 +230,14 @@ int32_t keyHeld(int32_t key) {
   return key >= 0 && key < int32_t(state.keys.size()) && state.keys[size_t(key)] != 0 ? 1 : 0;
 }
 
-int32_t cursorX() {
-  if (state.page) readPointer();
-  return state.cursor.x;
-}
-
-int32_t cursorY() {
-  if (state.page) readPointer();
-  return state.cursor.y;
-}
+int32_t cursorX() { return readCursor().x; }
+int32_t cursorY() { return readCursor().y; }
 
 int16_t GetAsyncKeyState(int32_t virtualKey) {
-  if (virtualKey != VkLButton) return 0;
-  if (state.page) readPointer();
-  return state.leftButton.query(state.buttonDown);
+  if (virtualKey != VkLButton || !state.page) return 0;
+  const int32_t button = yule_takeButton();
+  if ((button & 2) != 0) state.leftButton.press();
+  return state.leftButton.query((button & 1) != 0);
 }
 
 }  // namespace platform

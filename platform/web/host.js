@@ -129,6 +129,8 @@ mergeInto(LibraryManager.library, {
         if (e.target === H.canvas) e.preventDefault();
       });
       window.addEventListener('pointerup', function(e) {
+        // A touch lets sound start only when it ends.
+        H.gesture();
         H.onPointer(e);
         if (e.button !== 0) return;
         // A tap shorter than a frame is still seen held once, as a click is.
@@ -261,6 +263,11 @@ mergeInto(LibraryManager.library, {
     HEAP32[xyScale >> 2] = p.x;
     HEAP32[(xyScale >> 2) + 1] = p.y;
     HEAP32[(xyScale >> 2) + 2] = H.scale;
+  },
+
+  yule_takeButton__deps: ['$YuleHost'],
+  yule_takeButton: function() {
+    var p = YuleHost.pointer;
     var bits = (p.down ? 1 : 0) | (p.pressed ? 2 : 0);
     p.pressed = false;
     p.touchUnseen = false;

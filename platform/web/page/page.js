@@ -14,6 +14,9 @@ var Module = {
   onRuntimeInitialized: function() {
     document.getElementById('loading').hidden = true;
   },
+  onAbort: function(what) {
+    document.getElementById('loading').textContent = 'Yuletrain could not start: ' + what;
+  },
 };
 
 document.getElementById('again').addEventListener('click', function() {
