@@ -30,10 +30,11 @@ const { check } = h;
 
 const Seed = 20261224;
 
-// The game measures the cursor from its window's outer corner. A page has
-// no window frame, so there the corner is the canvas's own.
-const FrameLeft = 0;
-const FrameTop = 0;
+// The game measures the cursor from its window's outer corner, frame and
+// title bar included. The page adds the frame a desktop window has under
+// openbox: one pixel at the left, 20 above.
+const FrameLeft = 1;
+const FrameTop = 20;
 
 const light = ([r, g, b]) => Math.min(r, g, b) > 180;
 const red = ([r, g, b]) => r > 150 && g < 90 && b < 90;
