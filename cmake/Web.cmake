@@ -10,6 +10,9 @@ if(NOT EXISTS "${YULE_NATIVE_TOOLS}/yule_tools.cmake")
 endif()
 include(${YULE_NATIVE_TOOLS}/yule_tools.cmake)
 
+# WebAssembly SIMD (every current browser has it): the 3D pass's SSE2 spans
+# compile to it through emscripten's own SSE2 header.
+add_compile_options(-msimd128 -msse2)
 set(YULE_BENCH OFF)
 # emscripten's JS optimizer looks for its modules here.
 set(YULE_NODE_PATH /usr/share/nodejs CACHE PATH "Where emscripten's JS optimizer finds its Node modules")
