@@ -3,6 +3,8 @@
 # or later), using sudo when not run as root:
 #   tools/setup.sh play      to build and play the game (./play.sh)
 #   tools/setup.sh package   that, and what makes the Debian package
+#   tools/setup.sh site      what builds the game for a browser (./site.sh):
+#                            emscripten, and the npm packages of package-lock.json
 #   tools/setup.sh test      all that, and every test tool (./test.sh), the
 #                            browser build's compiler and headless Chromium,
 #                            and the npm packages pinned in package-lock.json
@@ -13,18 +15,20 @@ mode=${1:-play}
 play=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libxmp-dev libfreetype-dev libharfbuzz-dev
       zlib1g-dev fonts-dejavu-core)
 package=(dpkg-dev file)
+site=(emscripten node-acorn)
 tests=(python3 libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool openbox
-       x11-utils imagemagick sox lintian xz-utils emscripten node-acorn chromium)
+       x11-utils imagemagick sox lintian xz-utils chromium)
 case $mode in
   play) wanted=("${play[@]}") ;;
   package) wanted=("${play[@]}" "${package[@]}") ;;
-  test) wanted=("${play[@]}" "${package[@]}" "${tests[@]}") ;;
-  *) echo "usage: tools/setup.sh play|package|test" >&2; exit 2 ;;
+  site) wanted=("${play[@]}" "${site[@]}") ;;
+  test) wanted=("${play[@]}" "${package[@]}" "${site[@]}" "${tests[@]}") ;;
+  *) echo "usage: tools/setup.sh play|package|site|test" >&2; exit 2 ;;
 esac
 
 # Node may come from elsewhere than Debian (NodeSource bundles npm in its
 # nodejs): only what is not there at all is asked of apt.
-if [ "$mode" = test ]; then
+if [ "$mode" = test ] || [ "$mode" = site ]; then
   command -v node >/dev/null || wanted+=(nodejs)
   command -v npm >/dev/null || wanted+=(npm)
 fi
@@ -51,7 +55,7 @@ trap 'rm -f "$log"' EXIT
 # The browser tests' driver and the module player, exactly as locked;
 # again only when the lock file changed since the last install.
 npm_packages() {
-  [ "$mode" = test ] || return 0
+  [ "$mode" = test ] || [ "$mode" = site ] || return 0
   local major
   major=$(node -p 'process.versions.node.split(".")[0]')
   if ((major < 18)); then
