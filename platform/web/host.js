@@ -118,6 +118,12 @@ mergeInto(LibraryManager.library, {
         H.held.fill(0);
       });
       window.addEventListener('focus', function() { H.focused = true; });
+      // A hidden tab runs no frames: its sound waits with them.
+      document.addEventListener('visibilitychange', function() {
+        if (!H.audio) return;
+        if (document.hidden) H.audio.suspend();
+        else H.audio.resume();
+      });
       window.addEventListener('pointermove', H.onPointer);
       window.addEventListener('pointerdown', function(e) {
         H.gesture();
