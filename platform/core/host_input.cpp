@@ -97,6 +97,22 @@ int32_t PressTracker::pressed(const KeySnapshot& snapshot, int32_t key) {
   return 1;
 }
 
+void Keyboard::wentDown(int32_t key) {
+  if (key >= 0 && key < int32_t(wentDown_.size())) wentDown_[size_t(key)] = true;
+}
+
+int32_t Keyboard::pressed(int32_t key) {
+  if (key < 0 || key >= int32_t(wentDown_.size())) return 0;
+  const bool told = wentDown_[size_t(key)];
+  wentDown_[size_t(key)] = false;
+  // A press seen both ways in one pass is still one press.
+  return (presses_.pressed(keys_, key) != 0 || told) ? 1 : 0;
+}
+
+int32_t Keyboard::held(int32_t key) const {
+  return key >= 0 && key < int32_t(keys_.size()) && keys_[size_t(key)] != 0 ? 1 : 0;
+}
+
 int16_t ButtonLatch::query(bool downNow) {
   // A press made where no event reached us (over another window) still
   // shows as up-then-down between two queries.

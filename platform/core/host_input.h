@@ -38,6 +38,25 @@ class PressTracker {
   std::array<bool, 256> seenUp_{};
 };
 
+// The keyboard as the game asks it: the last snapshot taken, and the presses
+// the host was told of in between (a tap shorter than a frame falls between
+// two snapshots).
+class Keyboard {
+ public:
+  void take(const KeySnapshot& snapshot) { keys_ = snapshot; }
+  // The host was told the key went down, however briefly.
+  void wentDown(int32_t key);
+  int32_t released(int32_t key) { return releases_.released(keys_, key); }
+  int32_t pressed(int32_t key);
+  int32_t held(int32_t key) const;
+
+ private:
+  KeySnapshot keys_{};
+  std::array<bool, 256> wentDown_{};
+  ReleaseTracker releases_;
+  PressTracker presses_;
+};
+
 // The left button as GetAsyncKeyState tells it: bit 15 while it is down,
 // bit 0 when it went down since the previous query.
 class ButtonLatch {

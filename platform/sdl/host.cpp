@@ -69,18 +69,13 @@ struct Host {
   SDL_Point screenCorner{0, 0};  // the back buffer's place in the client area
   bool screenOpen = false;
   bool closeRequested = false;
-  KeySnapshot keys{};
-  host::ReleaseTracker releases;
+  host::Keyboard keyboard;
   host::ButtonLatch leftButton;
   host::FramePacer pacer;
   ServerPointer serverPointer;
   // The window's pixels while the back buffer lives in them.
   uint32_t* lentPixels = nullptr;
   PresentObserver presentObserver = nullptr;
-  host::PressTracker presses;
-  // Keys that went down since keyPressed last asked, as events tell it: a
-  // tap shorter than a frame falls between two snapshots.
-  std::array<bool, 256> keyWentDown{};
   int32_t windowScale = 1;
   bool fullscreen = false;
   // Where the last frame was shown in the client area.
@@ -127,7 +122,7 @@ int SDLCALL filterEvent(void*, SDL_Event* event) {
       return 0;
     case SDL_KEYDOWN:
       if (event->key.repeat == 0)
-        state.keyWentDown[host::directInputKey(event->key.keysym.scancode)] = true;
+        state.keyboard.wentDown(host::directInputKey(event->key.keysym.scancode));
       return 0;
     default:
       return 1;
@@ -641,7 +636,7 @@ int32_t pollKeyboard() {
   KeySnapshot keys{};
   switch (host::queryServerKeys(state.window, keys)) {
     case host::ServerKeys::Taken:
-      state.keys = keys;
+      state.keyboard.take(keys);
       return 1;
     case host::ServerKeys::Unfocused:
       return 0;
@@ -653,28 +648,19 @@ int32_t pollKeyboard() {
   if (state.window == nullptr || SDL_GetKeyboardFocus() != state.window) return 0;
   int count = 0;
   const Uint8* held = SDL_GetKeyboardState(&count);
-  state.keys = {};
+  keys = {};
   for (int code = 0; code < count; ++code)
     if (held[code] != 0) {
       const uint8_t key = host::directInputKey(SDL_Scancode(code));
-      if (key != 0) state.keys[key] = 0x80;
+      if (key != 0) keys[key] = 0x80;
     }
+  state.keyboard.take(keys);
   return 1;
 }
 
-int32_t keyReleased(int32_t key) { return state.releases.released(state.keys, key); }
-
-int32_t keyPressed(int32_t key) {
-  if (key < 0 || key >= int32_t(state.keyWentDown.size())) return 0;
-  const bool wentDown = state.keyWentDown[size_t(key)];
-  state.keyWentDown[size_t(key)] = false;
-  // A press seen both ways in one pass is still one press.
-  return (state.presses.pressed(state.keys, key) != 0 || wentDown) ? 1 : 0;
-}
-
-int32_t keyHeld(int32_t key) {
-  return key >= 0 && key < int32_t(state.keys.size()) && state.keys[size_t(key)] != 0 ? 1 : 0;
-}
+int32_t keyReleased(int32_t key) { return state.keyboard.released(key); }
+int32_t keyPressed(int32_t key) { return state.keyboard.pressed(key); }
+int32_t keyHeld(int32_t key) { return state.keyboard.held(key); }
 
 int32_t cursorX() { return cursor().x; }
 int32_t cursorY() { return cursor().y; }

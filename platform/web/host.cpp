@@ -35,10 +35,7 @@ struct Host {
   bool window = false;
   bool screenOpen = false;
   int32_t fps = 0;
-  KeySnapshot keys{};
-  std::array<uint8_t, 256> wentDown{};
-  host::ReleaseTracker releases;
-  host::PressTracker presses;
+  host::Keyboard keyboard;
   host::ButtonLatch leftButton;
   std::vector<uint8_t> rgba;
   // After this many presented frames the game stops where it stands (0: never).
@@ -206,29 +203,20 @@ int32_t fullscreen() { return 0; }
 
 int32_t pollKeyboard() {
   if (!state.page) return 0;
-  std::array<uint8_t, 256> held{}, pressed{};
+  KeySnapshot held{}, pressed{};
   const bool focused = yule_readKeys(held.data(), pressed.data()) != 0;
-  for (size_t k = 0; k < held.size(); ++k)
-    if (pressed[k] != 0) state.wentDown[k] = 1;
+  for (size_t k = 0; k < pressed.size(); ++k)
+    if (pressed[k] != 0) state.keyboard.wentDown(int32_t(k));
   // Without the focus the last snapshot stays, as on the desktop.
   if (!focused) return 0;
-  for (size_t k = 0; k < held.size(); ++k) state.keys[k] = held[k] != 0 ? 0x80 : 0;
+  for (uint8_t& key : held) key = key != 0 ? 0x80 : 0;
+  state.keyboard.take(held);
   return 1;
 }
 
-int32_t keyReleased(int32_t key) { return state.releases.released(state.keys, key); }
-
-int32_t keyPressed(int32_t key) {
-  if (key < 0 || key >= int32_t(state.wentDown.size())) return 0;
-  const bool wentDown = state.wentDown[size_t(key)] != 0;
-  state.wentDown[size_t(key)] = 0;
-  // A press seen both ways in one pass is still one press.
-  return (state.presses.pressed(state.keys, key) != 0 || wentDown) ? 1 : 0;
-}
-
-int32_t keyHeld(int32_t key) {
-  return key >= 0 && key < int32_t(state.keys.size()) && state.keys[size_t(key)] != 0 ? 1 : 0;
-}
+int32_t keyReleased(int32_t key) { return state.keyboard.released(key); }
+int32_t keyPressed(int32_t key) { return state.keyboard.pressed(key); }
+int32_t keyHeld(int32_t key) { return state.keyboard.held(key); }
 
 int32_t cursorX() { return readCursor().x; }
 int32_t cursorY() { return readCursor().y; }

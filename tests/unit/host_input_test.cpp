@@ -48,6 +48,35 @@ TEST(KeyReleased, KeysAreTrackedApartAndOutOfRangeNumbersGiveZero) {
   EXPECT_EQ(tracker.released(held({}), 256), 0);
 }
 
+TEST(KeyPressed, OncePerPressWhetherSnapshotsOrTheHostSawIt) {
+  const int p = platform::KeyP;
+  Keyboard keyboard;
+  struct Pass {
+    KeySnapshot snapshot;
+    bool told;  // the host was told of a press since the last pass
+    int32_t pressed;
+  };
+  const std::vector<Pass> passes = {
+      {held({p}), false, 0},  // held since before the game: no press
+      {held({}), false, 0},
+      {held({p}), true, 1},   // seen both ways: one press
+      {held({p}), false, 0},  // still held
+      {held({}), true, 1},    // a tap between two snapshots
+      {held({}), false, 0},
+      {held({p}), false, 1},  // seen only in the snapshot
+  };
+  for (size_t i = 0; i < passes.size(); ++i) {
+    keyboard.take(passes[i].snapshot);
+    if (passes[i].told) keyboard.wentDown(p);
+    EXPECT_EQ(keyboard.pressed(p), passes[i].pressed) << "pass " << i;
+    EXPECT_EQ(keyboard.held(p), passes[i].snapshot[size_t(p)] != 0 ? 1 : 0) << "pass " << i;
+  }
+  keyboard.wentDown(-1);
+  keyboard.wentDown(256);
+  EXPECT_EQ(keyboard.pressed(256), 0);
+  EXPECT_EQ(keyboard.held(-1), 0);
+}
+
 TEST(LeftButton, BitsFollowPressesAndHolding) {
   struct Step {
     bool pressEvent;
