@@ -9,11 +9,6 @@
 #include "platform/core/screen.h"
 #include "platform/platform.h"
 
-namespace embedded {
-extern const uint8_t glyphAtlas[];
-extern const size_t glyphAtlasSize;
-}  // namespace embedded
-
 namespace {
 
 using namespace platform;

@@ -80,3 +80,10 @@ void drawLine(const Canvas& canvas, const AtlasFace& face, std::string_view text
               int64_t y, uint32_t pen);
 
 }  // namespace platform::detail
+
+// The atlas as a program carries it, where its build embeds one
+// (yule_embed_glyph_atlas).
+namespace embedded {
+extern const uint8_t glyphAtlas[];
+extern const size_t glyphAtlasSize;
+}  // namespace embedded

@@ -12,11 +12,6 @@
 #include "platform/core/text.h"
 #include "platform/platform.h"
 
-namespace embedded {
-extern const uint8_t glyphAtlas[];
-extern const size_t glyphAtlasSize;
-}  // namespace embedded
-
 namespace platform {
 namespace {
 

@@ -11,11 +11,6 @@
 
 #include "platform/core/glyph_atlas.h"
 
-namespace embedded {
-extern const uint8_t glyphAtlas[];
-extern const size_t glyphAtlasSize;
-}  // namespace embedded
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const size_t whole = embedded::glyphAtlasSize;

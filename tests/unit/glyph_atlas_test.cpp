@@ -12,11 +12,6 @@
 #include "screen_fixture.h"
 #include "screens/ticker.h"
 
-namespace embedded {
-extern const uint8_t glyphAtlas[];
-extern const size_t glyphAtlasSize;
-}  // namespace embedded
-
 namespace {
 
 using namespace platform;
