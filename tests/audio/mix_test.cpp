@@ -158,10 +158,7 @@ class Mix : public ::testing::Test {
   void TearDown() override { resetAudio(); }
 
   void startMusic(int32_t level) {
-    uint8_t* buffer = allocBuffer(media::SoundtrackBank, media::SoundtrackBufferSize);
-    const int32_t length = unpackBlob(embedded::packedSoundtrack, embedded::packedSoundtrackSize, buffer,
-                                      media::SoundtrackBufferSize);
-    ASSERT_EQ(loadModule(buffer, length), 1);
+    ASSERT_GT(audio_test::loadSoundtrack(), 0);
     playModule();
     setModuleVolume(level);
   }

@@ -28,11 +28,7 @@ class MixerControls : public ::testing::Test {
  protected:
   void SetUp() override {
     resetAudio();
-    uint8_t* buffer = allocBuffer(media::SoundtrackBank, media::SoundtrackBufferSize);
-    ASSERT_NE(buffer, nullptr);
-    const int32_t length = unpackBlob(embedded::packedSoundtrack, embedded::packedSoundtrackSize,
-                                      buffer, media::SoundtrackBufferSize);
-    ASSERT_EQ(loadModule(buffer, length), 1);
+    ASSERT_GT(audio_test::loadSoundtrack(), 0);
     playModule();
     setModuleVolume(60);
     media::makeSounds();

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/assets.h"
+#include "media/catalogue.h"
 #include "platform/core/audio_mixer.h"
+#include "platform/platform.h"
 
 namespace audio_test {
 
@@ -19,6 +22,17 @@ inline bool silent(const std::vector<int16_t>& pcm) {
   for (int16_t s : pcm)
     if (s != 0) return false;
   return true;
+}
+
+// The game's soundtrack unpacked into its bank and loaded, stopped, as
+// start-up loads it: its length, or 0 when any step failed.
+inline int32_t loadSoundtrack() {
+  uint8_t* buffer = platform::allocBuffer(media::SoundtrackBank, media::SoundtrackBufferSize);
+  if (buffer == nullptr) return 0;
+  const int32_t length = platform::unpackBlob(embedded::packedSoundtrack,
+                                              embedded::packedSoundtrackSize, buffer,
+                                              media::SoundtrackBufferSize);
+  return length > 0 && platform::loadModule(buffer, length) == 1 ? length : 0;
 }
 
 }  // namespace audio_test

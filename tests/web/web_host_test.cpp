@@ -12,10 +12,13 @@
 #include "platform/core/audio_mixer.h"
 #include "platform/core/audio_probe.h"
 #include "platform/platform.h"
+#include "tests/audio/render.h"
 
 namespace {
 
 using namespace platform;
+using audio_test::render;
+using audio_test::silent;
 
 extern "C" {
 void test_giveStorage();
@@ -107,28 +110,11 @@ PlayerState playerState() {
   return {told[0] != 0, told[1], told[2] != 0, told[3] != 0};
 }
 
-bool silent(const std::vector<int16_t>& pcm) {
-  for (int16_t s : pcm)
-    if (s != 0) return false;
-  return true;
-}
-
-std::vector<int16_t> render(int32_t frames) {
-  std::vector<int16_t> pcm(size_t(frames) * 2);
-  renderAudio(pcm.data(), frames);
-  return pcm;
-}
-
 class PageMusic : public ::testing::Test {
  protected:
   void SetUp() override {
     resetAudio();
-    uint8_t* buffer = allocBuffer(media::SoundtrackBank, media::SoundtrackBufferSize);
-    ASSERT_NE(buffer, nullptr);
-    const int32_t length = unpackBlob(embedded::packedSoundtrack, embedded::packedSoundtrackSize,
-                                      buffer, media::SoundtrackBufferSize);
-    ASSERT_GT(length, 0);
-    ASSERT_EQ(loadModule(buffer, length), 1);
+    ASSERT_GT(audio_test::loadSoundtrack(), 0);
   }
   void TearDown() override { resetAudio(); }
 };
