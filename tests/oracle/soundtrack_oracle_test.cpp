@@ -1,5 +1,6 @@
 // Our soundtrack player against libxmp and libopenmpt: the first 60 s of the
-// carol, rendered by all three and compared pair by pair on when each row starts, the pitch of
+// carol, and a song that plays every effect the player knows, rendered by
+// all three and compared pair by pair on when each row starts, the pitch of
 // every note, loudness and spectrum. The tables of figures are printed; our
 // player must be no further from libxmp than libopenmpt is, and within the
 // bounds set below.
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +43,11 @@ std::vector<uint8_t> soundtrack() {
                                         module.data(), module.size());
   module.resize(size_t(std::max(length, 0)));
   return module;
+}
+
+std::vector<uint8_t> effectsSong() {
+  std::ifstream in(YULE_EFFECTS_XM, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 int32_t Frames = 0;  // how much of the song is rendered
@@ -292,7 +300,14 @@ double levelOf(const Take& a, const Take& b) {
   return decibels(totalOf(analyse(a.mono, Rate / 10, false)) / totalOf(analyse(b.mono, Rate / 10, false)));
 }
 
-void compare(const std::vector<uint8_t>& bytes, int32_t seconds, size_t leastNotes) {
+struct Comparison {
+  Distances oursXmp, mptXmp, oursMpt;
+};
+
+// Renders `seconds` of the song with all three, prints the table, and checks
+// what must hold of any song: the same rows within a tick of libxmp, and
+// every note within 3 cents of a reference.
+void compare(const std::vector<uint8_t>& bytes, int32_t seconds, size_t leastNotes, Comparison& c) {
   ASSERT_GT(bytes.size(), 0u);
   Frames = seconds * Rate;
   const Renderer players[] = {ours, libxmp, libopenmpt};
@@ -317,30 +332,44 @@ void compare(const std::vector<uint8_t>& bytes, int32_t seconds, size_t leastNot
     d.spectral = spectralDistance(mix[a], mix[b]);
     return d;
   };
-  const Distances oursXmp = between(0, 1), mptXmp = between(2, 1), oursMpt = between(0, 2);
+  c = {between(0, 1), between(2, 1), between(0, 2)};
   std::printf("\nThe first %d s, %zu rows, %zu notes measured:\n", seconds,
               mix[1].rowStarts.size(), notes.size());
   std::printf("| pair | row start, worst (ms) | pitch, worst / median (cents) | loudness, median / 95%% (dB) | third-octave distance, median (dB) | level (dB) |\n");
   std::printf("|---|---|---|---|---|---|\n");
   const std::pair<const char*, Distances> rows[] = {
-      {"ours - libxmp", oursXmp}, {"libopenmpt - libxmp", mptXmp}, {"ours - libopenmpt", oursMpt}};
+      {"ours - libxmp", c.oursXmp}, {"libopenmpt - libxmp", c.mptXmp}, {"ours - libopenmpt", c.oursMpt}};
   for (const auto& [name, d] : rows)
     std::printf("| %s | %.1f | %.2f / %.2f | %.2f / %.2f | %.2f | %+.1f |\n", name, d.rowsMs, d.worstCents,
                 d.medianCents, d.loudMedian, d.loud95, d.spectral, d.level);
 
   EXPECT_EQ(mix[0].rowStarts.size(), mix[1].rowStarts.size());
-  EXPECT_LE(oursXmp.rowsMs, 1000.0 * TickFrames / Rate);
+  EXPECT_LE(c.oursXmp.rowsMs, 1000.0 * TickFrames / Rate);
   expectEveryNoteNearAReference(notes, pitches[0], pitches[1], pitches[2]);
-  EXPECT_LE(oursXmp.loudMedian, 1.0);
-  EXPECT_LE(oursXmp.loud95, 3.0);
-  EXPECT_LE(oursXmp.rowsMs, std::max(mptXmp.rowsMs, 1000.0 * Block / Rate));
-  EXPECT_LE(oursXmp.loudMedian, mptXmp.loudMedian);
-  EXPECT_LE(oursXmp.loud95, mptXmp.loud95);
-  EXPECT_LE(oursXmp.spectral, mptXmp.spectral);
 }
 
+// The carol: loudness as libxmp's within 1 dB at the median and 3 dB at the
+// 95th percentile, and no measure further from libxmp than libopenmpt is.
 TEST(SoundtrackAgainstReferencePlayers, TheCarolIsNoFurtherFromLibxmpThanLibopenmptIs) {
-  compare(soundtrack(), 60, 100);
+  Comparison c;
+  ASSERT_NO_FATAL_FAILURE(compare(soundtrack(), 60, 100, c));
+  EXPECT_LE(c.oursXmp.loudMedian, 1.0);
+  EXPECT_LE(c.oursXmp.loud95, 3.0);
+  EXPECT_LE(c.oursXmp.rowsMs, std::max(c.mptXmp.rowsMs, 1000.0 * Block / Rate));
+  EXPECT_LE(c.oursXmp.worstCents, std::max(c.mptXmp.worstCents, 1.0));
+  EXPECT_LE(c.oursXmp.loudMedian, c.mptXmp.loudMedian);
+  EXPECT_LE(c.oursXmp.loud95, c.mptXmp.loud95);
+  EXPECT_LE(c.oursXmp.spectral, c.mptXmp.spectral);
+}
+
+// Every effect: where the two references play a feature differently, ours
+// must sit nearer one of them than they sit to each other.
+TEST(SoundtrackAgainstReferencePlayers, EveryEffectPlaysAsTheyPlayIt) {
+  Comparison c;
+  ASSERT_NO_FATAL_FAILURE(compare(effectsSong(), 20, 20, c));
+  EXPECT_LE(std::min(c.oursXmp.loudMedian, c.oursMpt.loudMedian), c.mptXmp.loudMedian);
+  EXPECT_LE(std::min(c.oursXmp.loud95, c.oursMpt.loud95), c.mptXmp.loud95);
+  EXPECT_LE(std::min(c.oursXmp.spectral, c.oursMpt.spectral), c.mptXmp.spectral);
 }
 
 }  // namespace
