@@ -66,6 +66,7 @@ void onEndSignal(int) {
 }
 
 volatile sig_atomic_t saveStepsTaken = 0;
+volatile sig_atomic_t graceAfterSave = 0;
 
 // The game is stuck where it cannot be asked to end (inside Xlib, waiting for
 // a server that does not answer), or a save is still running. Nothing is
@@ -86,6 +87,13 @@ void onGraceOver(int) {
     writeError(program_invocation_short_name);
     writeError(": a save did not finish in time (the disk does not answer); ending without it\n");
     _exit(1);
+  }
+  if (saveStepsTaken > 0 && graceAfterSave == 0) {
+    // The save ended: what is left of the orderly end gets its own grace.
+    graceAfterSave = 1;
+    armGraceTimer(GraceNanoseconds);
+    errno = saved;
+    return;
   }
   writeError(program_invocation_short_name);
   writeError(": the display does not answer; ending without closing the window\n");
@@ -121,6 +129,7 @@ void releaseEndSignals() {
   setHandler(SIGALRM, SIG_DFL);
   signalled = 0;
   saveStepsTaken = 0;
+  graceAfterSave = 0;
   caught = false;
 }
 
