@@ -202,10 +202,16 @@ TEST_F(BestScoreStore, HostileFilesAreNeitherFollowedNorReplaced) {
          fs::permissions(folder, fs::perms::all);
        }},
   };
+  // Root reads any file, and only root can give a folder away.
   if (geteuid() == 0)
     setups.push_back({"a folder of another user", [](const fs::path&, const fs::path& folder) {
                         write(folder / "best-score", "30\n");
                         ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+                      }});
+  else
+    setups.push_back({"a score no one may read", [](const fs::path&, const fs::path& folder) {
+                        write(folder / "best-score", "30\n");
+                        fs::permissions(folder / "best-score", fs::perms::none);
                       }});
   for (const Setup& setup : setups) {
     SCOPED_TRACE(setup.name);
