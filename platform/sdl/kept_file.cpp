@@ -51,12 +51,14 @@ int openRegular(const std::string& path, int flags, int& error) {
     return -1;
   }
   struct stat status {};
-  if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
-    error = S_ISREG(status.st_mode) ? errno : NotRegular;
-    close(file);
-    return -1;
-  }
-  return file;
+  if (fstat(file, &status) != 0)
+    error = errno;
+  else if (!S_ISREG(status.st_mode))
+    error = NotRegular;
+  else
+    return file;
+  close(file);
+  return -1;
 }
 
 // The temporary file of the save that is running, for a signal handler to
