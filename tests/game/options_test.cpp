@@ -55,6 +55,11 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
       {{"game.ini"}, "unexpected argument 'game.ini'", {}},
       {{"-"}, "unexpected argument '-'", {}},
       {{"--help", "--bogus"}, "unknown option '--bogus'", {}},
+      // What a terminal would act on is shown, not sent to it.
+      {{"\x1b[2J"}, "unexpected argument '\\x1b[2J'", {}},
+      {{"--bo\ngus"}, "unknown option '--bo\\x0agus'", {}},
+      {{"--scale", "2\r\x1b]0;x\x07\x7f"}, "bad value '2\\x0d\\x1b]0;x\\x07\\x7f'", {}},
+      {{"a\\b"}, "unexpected argument 'a\\x5cb'", {}},
   };
   for (const LineCase& c : cases) {
     std::string line;
@@ -79,7 +84,7 @@ TEST(CommandLine, HelpNamesEveryOptionKeyAndFile) {
                                      {"", "nothing"}});
   for (const char* part : {"--help", "--version", "--scale N", "--fullscreen", "--window",
                            "--mute", "F11", "Alt+Enter", "Pause", "Escape",
-                           "/home/p/.config/yuletrain/settings.ini", "(none: HOME is not set)"})
+                           "/home/p/.config/yuletrain/settings.ini", "(none: neither an XDG folder nor HOME is an absolute path)"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
   const std::string usage = usageLine();
   EXPECT_EQ(usage.rfind("usage: yuletrain", 0), 0u);
@@ -126,6 +131,27 @@ TEST(SettingsText, WhatIsWrittenReadsBackTheSame) {
         const Settings settings{scale, fullscreen, mute};
         EXPECT_EQ(parseSettings(formatSettings(settings)), settings) << formatSettings(settings);
       }
+}
+
+TEST(SettingsText, ARewriteKeepsCommentsAndKeysOfOtherVersions) {
+  struct Case {
+    const char* kept;
+    Settings settings;
+    const char* written;  // nullptr: the text written afresh
+  };
+  const Case cases[] = {
+      {"# mine\nvolume = 11\nscale = 2\n; note\n\nmute = no\n", {3, false, true},
+       "# mine\nvolume = 11\nscale = 3\n; note\n\nmute = yes\ndisplay = window\n"},
+      {"  mute=no\r\n# the end", {FitScale, true, false},
+       "mute = no\n# the end\nscale = auto\ndisplay = fullscreen\n"},
+      {"", {2, false, false}, nullptr},
+      {"scale = 9\n# damaged\n", {2, false, false}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string written = formatSettings(c.settings, c.kept);
+    EXPECT_EQ(written, c.written != nullptr ? c.written : formatSettings(c.settings)) << c.kept;
+    EXPECT_EQ(parseSettings(written), c.settings) << written;
+  }
 }
 
 TEST(SettingsText, TheCommandLineGoesOverWhatWasKept) {

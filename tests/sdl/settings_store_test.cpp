@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sdl/kept_file.h"
 #include "platform/sdl/settings_store.h"
 
 namespace {
@@ -79,6 +80,7 @@ TEST_F(SettingsStore, WithoutXdgConfigHomeTheHomeConfigFolder) {
   EXPECT_EQ(settingsPlace(), (root_ / ".config" / "yuletrain" / "settings.ini").string());
   std::string problem;
   EXPECT_EQ(writeSettings("mute = no\n", problem), 1) << problem;
+  ASSERT_TRUE(kept::finishSaves(kept::SaveBound));
   EXPECT_EQ(contents(root_ / ".config" / "yuletrain" / "settings.ini"), "mute = no\n");
 }
 
@@ -112,6 +114,30 @@ TEST_F(SettingsStore, UnreadableAndUnwritablePlacesAreReportedAndLeaveTheOldFile
   EXPECT_EQ(contents(file().parent_path()), "not a folder");
   fs::remove(file().parent_path());
 
+  // A FIFO, a link or a folder anyone may write to: nothing hangs, nothing is
+  // followed, and nothing is replaced.
+  fs::create_directories(file().parent_path());
+  ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
+  alarm(20);  // a FIFO opened blocking would hold the test here
+  EXPECT_EQ(readSettings(text, problem), SettingsUnreadable);
+  alarm(0);
+  EXPECT_NE(problem.find("not a regular file"), std::string::npos) << problem;
+  EXPECT_EQ(writeSettings("scale = 2\n", problem), 0);
+  EXPECT_TRUE(fs::is_fifo(file()));
+  fs::remove(file());
+  fs::create_symlink(root_ / "target", file());
+  EXPECT_EQ(readSettings(text, problem), SettingsUnreadable);
+  EXPECT_EQ(writeSettings("scale = 2\n", problem), 0);
+  ASSERT_TRUE(kept::finishSaves(kept::SaveBound));
+  EXPECT_FALSE(fs::exists(root_ / "target")) << "a link was followed";
+  fs::remove(file());
+  fs::permissions(file().parent_path(), fs::perms::all);
+  EXPECT_EQ(readSettings(text, problem), SettingsUnreadable);
+  EXPECT_NE(problem.find("anyone may write"), std::string::npos) << problem;
+  EXPECT_EQ(writeSettings("scale = 2\n", problem), 0);
+  EXPECT_FALSE(fs::exists(file()));
+  fs::remove_all(file().parent_path());
+
   // Far too large to be settings.
   fs::create_directories(file().parent_path());
   std::ofstream(file()) << std::string(200000, 'x');
@@ -130,6 +156,7 @@ TEST(SettingsPlace, FollowsTheXdgRules) {
   EXPECT_EQ(settingsPath("relative/dir", "/home/p"), "/home/p/.config" + file);
   EXPECT_EQ(settingsPath(nullptr, "/home/p/"), "/home/p/.config" + file);
   EXPECT_EQ(settingsPath("/", nullptr), file);
+  EXPECT_EQ(settingsPath(nullptr, "/"), "/.config" + file);  // the root is a home too
   EXPECT_EQ(settingsPath(nullptr, nullptr), "");
   EXPECT_EQ(settingsPath(nullptr, ""), "");
   EXPECT_EQ(settingsPath("relative", "also/relative"), "");
