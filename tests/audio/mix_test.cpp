@@ -13,8 +13,8 @@
 #include "media/catalogue.h"
 #include "platform/core/audio_mixer.h"
 #include "platform/platform.h"
-#include "tests/audio/fft.h"
-#include "tests/audio/render.h"
+#include "tests/support/audio_fft.h"
+#include "tests/support/audio_render.h"
 
 namespace {
 

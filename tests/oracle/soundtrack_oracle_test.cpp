@@ -23,7 +23,7 @@
 #include "platform/core/jcalg1.h"
 #include "platform/core/xm_module.h"
 #include "platform/core/xm_player.h"
-#include "tests/audio/fft.h"
+#include "tests/support/audio_fft.h"
 
 namespace {
 
