@@ -14,6 +14,7 @@
 #include "platform/core/audio_mixer.h"
 #include "platform/core/audio_probe.h"
 #include "platform/core/jcalg1.h"
+#include "platform/core/resampler.h"
 #include "platform/core/xm_player.h"
 #include "platform/platform.h"
 
@@ -31,7 +32,8 @@ constexpr float LimitRelease = 1.0f / (MixRate / 20);
 constexpr float LimitRestored = 0.9999f;
 
 struct Sound {
-  std::vector<int16_t> samples;
+  std::vector<int16_t> wave;  // the samples, padded for the resampler
+  size_t length = 0;          // how many samples
   int32_t rate = 0;
   uint64_t position = 0;  // 32.32 fixed point, in samples
   uint64_t increment = 0;
@@ -68,20 +70,17 @@ uint32_t read32(const uint8_t* p) {
 }
 uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-// The sound's wave at a 32.32 position, between samples by a straight line.
+// The sound's wave at a 32.32 position, through the resampler the
+// soundtrack plays through too.
 int32_t sampleAt(const Sound& s, uint64_t position) {
-  const size_t i = size_t(position >> 32);
-  const int32_t a = s.samples[i];
-  const int32_t b = i + 1 < s.samples.size() ? s.samples[i + 1] : 0;
-  const int32_t frac = int32_t((position >> 16) & 0xFFFF);
-  return a + int32_t((int64_t(b - a) * frac) >> 16);
+  return resampler::at(resampler::kernel(), s.wave.data() + resampler::Pad, position);
 }
 
 // A replay first fades the old play out, then starts from the first sample:
 // one voice, never two plays at once, and no step that would click.
 void mixVoice(Sound& s, int32_t* mix, int32_t frames) {
   if (!s.playing) return;
-  const uint64_t end = uint64_t(s.samples.size()) << 32;
+  const uint64_t end = uint64_t(s.length) << 32;
   int32_t f = 0;
   for (; f < frames && s.fadeLeft > 0; ++f) {
     const int32_t v = s.position < end ? sampleAt(s, s.position) : 0;
@@ -189,15 +188,17 @@ bool readWave(const uint8_t* image, size_t size, Sound& sound) {
   const size_t frameBytes = size_t(channels) * (bits / 8);
   const size_t count = dataSize / frameBytes;
   if (count == 0) return false;
-  sound.samples.resize(count);
+  std::vector<int16_t> samples(count);
   for (size_t i = 0; i < count; ++i) {
     int32_t sum = 0;
     for (size_t c = 0; c < channels; ++c) {
       const uint8_t* p = data + i * frameBytes + c * (bits / 8);
       sum += bits == 8 ? (int32_t(p[0]) - 128) * 256 : int32_t(int16_t(read16(p)));
     }
-    sound.samples[i] = int16_t(sum / channels);
+    samples[i] = int16_t(sum / channels);
   }
+  sound.wave = resampler::padded(samples);
+  sound.length = count;
   sound.rate = int32_t(rate);
   sound.increment = incrementFor(sound.rate);
   return true;

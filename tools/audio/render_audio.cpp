@@ -1,8 +1,9 @@
 // Renders what the game plays to WAV files, through the game's own mixer,
 // so anyone can listen without starting the game:
 //   render_audio <dir>   (or: ninja -C build listen_audio -> build/listen/)
-// Writes soundtrack.wav (the intro and the loop twice, 39.6 s), and
-// jump.wav, present.wav and lost.wav as each sound plays in the game.
+// Writes soundtrack.wav (the intro and the loop twice, 39.6 s), title.wav
+// (as long, at the title screen's level), and jump.wav, present.wav and
+// lost.wav as each sound plays in the game.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -77,14 +78,19 @@ int main(int argc, char** argv) {
   bool ok = writeStereo(dir + "/jump.wav", renderSound(1)) && writeStereo(dir + "/present.wav", renderSound(2)) &&
             writeStereo(dir + "/lost.wav", renderSound(3));
 
-  uint8_t* buffer = allocBuffer(1, 20000);
-  const int32_t length = unpackBlob(embedded::packedSoundtrack, embedded::packedSoundtrackSize, buffer, 20000);
-  if (length == 0 || loadModule(buffer, length) == 0) {
-    std::fprintf(stderr, "render_audio: the soundtrack did not unpack and load\n");
-    return 1;
+  // The soundtrack as start-up loads it; the title then plays it at 60.
+  for (const int32_t level : {100, 60}) {
+    resetAudio();
+    uint8_t* buffer = allocBuffer(1, 20000);
+    const int32_t length = unpackBlob(embedded::packedSoundtrack, embedded::packedSoundtrackSize, buffer, 20000);
+    if (length == 0 || loadModule(buffer, length) == 0) {
+      std::fprintf(stderr, "render_audio: the soundtrack did not unpack and load\n");
+      return 1;
+    }
+    playModule();
+    setModuleVolume(level);
+    ok = ok && writeStereo(dir + (level == 100 ? "/soundtrack.wav" : "/title.wav"), render(MixRate * 396 / 10));
   }
-  playModule();
-  ok = ok && writeStereo(dir + "/soundtrack.wav", render(MixRate * 396 / 10));
   resetAudio();
   return ok ? 0 : 1;
 }
