@@ -143,6 +143,75 @@ mergeInto(LibraryManager.library, {
       H.canvas.addEventListener('touchstart', function(e) { e.preventDefault(); }, {passive: false});
     },
 
+    // The mix is made here, by the game's own mixer in WebAssembly, a block
+    // at a time as the worklet asks for it; the worklet only plays it. It
+    // keeps about 30 ms queued, so an effect is heard within 50 ms of the
+    // frame that plays it, and a suspended (hidden) page asks for nothing.
+    sendMix: function(node, frames) {
+      var H = YuleHost;
+      if (H.mixFrames < frames) {
+        if (H.mixPointer) _free(H.mixPointer);
+        H.mixPointer = _malloc(frames * 4);
+        H.mixFrames = frames;
+      }
+      Module['_yule_renderAudio'](H.mixPointer, frames);
+      var pcm = HEAP16.slice(H.mixPointer >> 1, (H.mixPointer >> 1) + 2 * frames);
+      node.port.postMessage(pcm, [pcm.buffer]);
+    },
+
+    workletUrl: function() {
+      var code = '(' + YuleHost.mixProcessor.toString() + ')();';
+      return URL.createObjectURL(new Blob([code], {type: 'application/javascript'}));
+    },
+
+    // Runs in the audio thread's own scope: plays the queued blocks of
+    // 16-bit stereo, asks for more before they run out, and plays silence
+    // when none has come.
+    mixProcessor: function() {
+      var Block = 256, Queued = 1280;
+      class YuleMix extends AudioWorkletProcessor {
+        constructor() {
+          super();
+          this.blocks = [];
+          this.at = 0;
+          this.queued = 0;
+          this.asked = 0;
+          var self = this;
+          this.port.onmessage = function(event) {
+            self.blocks.push(event.data);
+            self.queued += event.data.length / 2;
+            self.asked = Math.max(0, self.asked - event.data.length / 2);
+          };
+        }
+        process(inputs, outputs) {
+          var left = outputs[0][0], right = outputs[0][1];
+          for (var i = 0; i < left.length; ++i) {
+            var block = this.blocks[0];
+            if (!block) {
+              left[i] = right[i] = 0;
+              continue;
+            }
+            left[i] = block[this.at] / 32768;
+            right[i] = block[this.at + 1] / 32768;
+            this.at += 2;
+            this.queued -= 1;
+            if (this.at >= block.length) {
+              this.blocks.shift();
+              this.at = 0;
+            }
+          }
+          var wanted = Queued - this.queued - this.asked;
+          if (wanted >= Block) {
+            wanted -= wanted % Block;
+            this.asked += wanted;
+            this.port.postMessage(wanted);
+          }
+          return true;
+        }
+      }
+      registerProcessor('yule-mix', YuleMix);
+    },
+
     newString: function(text) {
       var size = lengthBytesUTF8(text) + 1;
       var pointer = _malloc(size);
@@ -326,25 +395,15 @@ mergeInto(LibraryManager.library, {
       console.warn('yuletrain: no sound:', e);
       return 0;
     }
-    // The mixer is pulled a block at a time, on the page's own thread.
-    var node = H.audio.createScriptProcessor(1024, 1, 2);
-    node.onaudioprocess = function(event) {
-      var out = event.outputBuffer, frames = out.length;
-      if (H.mixFrames < frames) {
-        if (H.mixPointer) _free(H.mixPointer);
-        H.mixPointer = _malloc(frames * 4);
-        H.mixFrames = frames;
-      }
-      Module['_yule_renderAudio'](H.mixPointer, frames);
-      var pcm = HEAP16.subarray(H.mixPointer >> 1, (H.mixPointer >> 1) + 2 * frames);
-      var left = out.getChannelData(0), right = out.getChannelData(1);
-      for (var i = 0; i < frames; ++i) {
-        left[i] = pcm[2 * i] / 32768;
-        right[i] = pcm[2 * i + 1] / 32768;
-      }
-    };
-    node.connect(H.audio.destination);
-    H.mixer = node;
+    H.audio.audioWorklet.addModule(H.workletUrl()).then(function() {
+      if (!H.audio) return;
+      var node = new AudioWorkletNode(H.audio, 'yule-mix',
+                                      {numberOfInputs: 0, outputChannelCount: [2]});
+      node.port.onmessage = function(event) { H.sendMix(node, event.data); };
+      node.connect(H.audio.destination);
+      H.mixer = node;
+      if (window.yuletrain) window.yuletrain.audioNode = node;
+    }).catch(function(e) { console.warn('yuletrain: no sound:', e); });
     return 1;
   },
 
@@ -352,7 +411,8 @@ mergeInto(LibraryManager.library, {
   yule_closeAudio: function() {
     var H = YuleHost;
     if (!H.audio) return;
-    H.mixer.disconnect();
+    if (H.mixer) H.mixer.disconnect();
+    H.mixer = null;
     H.audio.close();
     H.audio = null;
   },

@@ -3,12 +3,15 @@
 // outside: screenshots of the canvas through the browser's protocol, and the
 // mouse and keyboard as the page gets them.
 //
-//   browser_test.js <site folder> <photograph program>
+//   browser_test.js <site folder> <photograph program> <render_audio program>
 //
 // Headless Chromium opens the built site from a static server on 127.0.0.1:
 //   1. the title screen: the title picture, the large Santa, the ticker;
 //   2. clicks just outside the start area start nothing;
 //   3. a click on the large Santa darkens the screen, then the game is on;
+//      what the page's audio graph put out until then is the title music,
+//      sample for sample as the desktop renders it, then the start fade's
+//      silence;
 //   4. the cursor on the front Santa makes it jump;
 //   5. left alone, the game ends: "Game Over", the fade, the title again;
 //   6. Escape, pressed and let go, ends the game: the page says so and the
@@ -125,6 +128,86 @@ class Session {
   }
 }
 
+// Listens to the page's audio graph: a worklet of the test's own, fed by the
+// game's mixing node, keeps every frame of its left channel.
+async function tapAudio(page) {
+  await page.evaluate(() => {
+    const tap = window.audioTap = { blocks: [], frames: 0 };
+    const code = `registerProcessor('test-tap', class extends AudioWorkletProcessor {
+      process(inputs) {
+        if (inputs[0].length) this.port.postMessage(inputs[0][0].slice(0));
+        return true;
+      }
+    });`;
+    const attach = async () => {
+      const node = window.yuletrain.audioNode;
+      if (!node) return void setTimeout(attach, 20);
+      const url = URL.createObjectURL(new Blob([code], { type: 'application/javascript' }));
+      await node.context.audioWorklet.addModule(url);
+      const listener = new AudioWorkletNode(node.context, 'test-tap');
+      listener.port.onmessage = (event) => {
+        tap.blocks.push(event.data);
+        tap.frames += event.data.length;
+      };
+      node.connect(listener);
+      listener.connect(node.context.destination);  // pulled, and adds nothing
+    };
+    attach();
+  });
+}
+
+const tappedFrames = (s) => s.page.evaluate(() => window.audioTap.frames);
+const tapped = (s, from, to) => s.page.evaluate((a, b) => {
+  const all = new Float32Array(window.audioTap.frames);
+  let at = 0;
+  for (const block of window.audioTap.blocks) {
+    all.set(block, at);
+    at += block.length;
+  }
+  return Array.from(all.subarray(a, b));
+}, from, to);
+
+// The desktop's title music, left channel, as the page's graph carries it.
+function desktopTitle(renderAudio, workdir) {
+  childProcess.execFileSync(renderAudio, [workdir], { stdio: 'ignore', timeout: 60000 });
+  const wav = fs.readFileSync(path.join(workdir, 'title.wav'));
+  const left = [];
+  for (let at = 44; at + 4 <= wav.length; at += 4) left.push(wav.readInt16LE(at) / 32768);
+  return left;
+}
+
+// The title's audio is the desktop's, sample for sample: stretches of 4096
+// frames are found whole in the desktop's rendering. A busy machine can be
+// late with a block, which the page plays as a gap of silence, so only some
+// of the stretches are whole; at least ten must be.
+function checkTitleMusic(heard, desktop) {
+  const Stretch = 4096;
+  const first = heard.findIndex((v) => v !== 0);
+  check(first >= 0, 'the title screen was silent');
+  const keyAt = (samples, at) => {
+    let key = 0;
+    for (let i = 0; i < 8; ++i) key = (Math.imul(key, 31) + samples[at + i] * 32768) | 0;
+    return key;
+  };
+  const firstOf = new Map();
+  for (let i = 0; i + 8 <= desktop.length; ++i) {
+    const key = keyAt(desktop, i);
+    if (!firstOf.has(key)) firstOf.set(key, i);
+  }
+  let stretches = 0;
+  let matched = 0;
+  for (let at = first; at + Stretch <= heard.length; at += Stretch) {
+    ++stretches;
+    const from = firstOf.get(keyAt(heard, at));
+    let same = from !== undefined;
+    for (let i = 0; i < Stretch && same; ++i) same = heard[at + i] === desktop[from + i];
+    if (same) ++matched;
+  }
+  check(matched >= 10, `only ${matched} of ${stretches} stretches of title music were heard whole`);
+  console.log(`the title's audio: ${matched} of ${stretches} stretches of 4096 frames are the ` +
+              `desktop's title music, sample for sample`);
+}
+
 async function titleScreen(s) {
   const picture = await s.waitScreen('the title picture', titleShown, 30000);
   await s.waitScreen('the large Santa', largeSantaShown, 20000);
@@ -165,6 +248,7 @@ async function startGame(s) {
   // one of them misses the 51 frames of the fade.
   const shots = [];
   const decodeCast = await s.screencast(async () => {
+    s.clickedAt = await tappedFrames(s);
     await s.page.mouse.down();
     shots.push(await s.waitScreen('the title to fade', (p) => !titleShown(p), 10000));
     await s.page.mouse.up();
@@ -190,6 +274,19 @@ function checkStartFade(cast, shots, titleLevel) {
   console.log(`the click on the large Santa had darkened the screen before the game: ` +
               `${darkened.length} frames seen, mean level down to ` +
               `${Math.min(...darkened.map((p) => p.meanLevel())).toFixed(0)} from ${titleLevel.toFixed(0)}`);
+}
+
+// After the fade the music has stopped, and no Santa has jumped yet: the
+// graph carries half a second of silence (a tenth of a second left first for
+// what was queued).
+async function checkSilenceAfterFade(s) {
+  const from = (await tappedFrames(s)) + 4410;
+  const to = from + 22050;
+  await s.page.waitForFunction((end) => window.audioTap.frames >= end, { timeout: 20000 }, to);
+  const heard = await tapped(s, from, to);
+  const loudest = heard.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+  check(loudest === 0, `the game's first moments are not silent: a peak of ${loudest}`);
+  console.log('after the start fade: half a second of silence');
 }
 
 async function frontSantaJumps(s) {
@@ -288,9 +385,9 @@ async function firstTitleFrame(browser, origin, photograph, workdir) {
 }
 
 async function main() {
-  const [site, photograph] = process.argv.slice(2);
-  if (!site || !photograph) {
-    console.error('usage: browser_test.js <site folder> <photograph program>');
+  const [site, photograph, renderAudio] = process.argv.slice(2);
+  if (!site || !photograph || !renderAudio) {
+    console.error('usage: browser_test.js <site folder> <photograph program> <render_audio program>');
     process.exit(2);
   }
   const workdir = fs.mkdtempSync(path.join(os.tmpdir(), 'yuletrain-browser-'));
@@ -304,15 +401,19 @@ async function main() {
     await page.setViewport({ width: 1400, height: 900 });
     const s = new Session(page, server.origin);
     await s.open();
+    await tapAudio(page);
     check(s.canvas.scale === 2, `the canvas at scale ${s.canvas.scale} in a 1400 x 900 page`);
     check(s.canvas.box.x === 60 && s.canvas.box.y === 50,
       `the canvas at (${s.canvas.box.x}, ${s.canvas.box.y}), not centred at (60, 50)`);
     await titleScreen(s);
     await clicksOutsideStartNothing(s);
     const checkFade = await startGame(s);
+    await checkSilenceAfterFade(s);
+    const titleHeard = await tapped(s, 0, s.clickedAt);
     await frontSantaJumps(s);
     await gameEnds(s);
     checkFade();
+    checkTitleMusic(titleHeard, desktopTitle(renderAudio, workdir));
     await escapeEnds(s);
     check(s.errors.length === 0, s.errors.join('\n'));
     await page.close();
