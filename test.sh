@@ -5,10 +5,12 @@
 #      window and end-to-end tests under Xvfb);
 #   2. the browser build: the site, its unit tests in WebAssembly under Node,
 #      and the game played in headless Chromium;
-#   3. the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   4. the audio tests under ThreadSanitizer;
-#   5. the fuzz targets, for FUZZ_SECONDS (20) each;
-#   6. the Debian package: lintian, its files, and the packaged game played
+#   3. the Windows build (MinGW-w64): the program, the zip and the installer,
+#      its unit tests and the game played under Wine;
+#   4. the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   5. the audio tests under ThreadSanitizer;
+#   6. the fuzz targets, for FUZZ_SECONDS (20) each;
+#   7. the Debian package: lintian, its files, and the packaged game played
 #      end to end (unpacked into a temporary root; installed, played and
 #      removed with apt only when CI=true).
 set -euo pipefail
@@ -30,12 +32,16 @@ stage_took() { echo "---- $((SECONDS - stage_started)) s"; }
 stage "build and test"
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYULE_WERROR=ON >/dev/null
 cmake --build build/ci
-ctest --test-dir build/ci --output-on-failure -j 2 -LE '^(web|browser)$'
+ctest --test-dir build/ci --output-on-failure -j 2 -LE '^(web|browser|win32)$'
 stage_took
 
 stage "browser build: the site, its unit tests under Node, the game in headless Chromium"
 cmake --build build/ci --target site
 ctest --test-dir build/ci --output-on-failure -j 2 -L '^(web|browser)$' --no-tests=error
+stage_took
+
+stage "Windows build: the program and its packages, its unit tests and the game under Wine"
+ctest --test-dir build/ci --output-on-failure -j 2 -L '^win32$' --no-tests=error
 stage_took
 
 stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"

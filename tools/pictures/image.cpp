@@ -305,6 +305,64 @@ std::vector<uint8_t> encodePng(const Image& image, Rgb transparent) {
   return png;
 }
 
+namespace {
+
+// One icon picture as Windows keeps it: the info header with the height of
+// the colour and mask pictures together, BGRA rows bottom-up, then the
+// 1-bit mask (set where clear), its rows padded to 32 bits.
+std::vector<uint8_t> iconBitmap(const Image& image, Rgb transparent) {
+  const int w = image.width(), h = image.height();
+  std::vector<uint8_t> out;
+  put32(out, 40);
+  put32(out, uint32_t(w));
+  put32(out, uint32_t(2 * h));
+  put16(out, 1);
+  put16(out, 32);
+  for (int i = 0; i < 6; ++i) put32(out, 0);
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = 0; x < w; ++x) {
+      const Rgb c = image.at(x, y);
+      const bool clear = c == transparent;
+      out.insert(out.end(), {clear ? uint8_t(0) : c.b, clear ? uint8_t(0) : c.g,
+                             clear ? uint8_t(0) : c.r, clear ? uint8_t(0) : uint8_t(255)});
+    }
+  const int maskRow = (w + 31) / 32 * 4;
+  for (int y = h - 1; y >= 0; --y) {
+    std::vector<uint8_t> row(size_t(maskRow), 0);
+    for (int x = 0; x < w; ++x)
+      if (image.at(x, y) == transparent) row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeIco(const Image& image, Rgb transparent, const std::vector<int>& sizes) {
+  std::vector<std::vector<uint8_t>> pictures;
+  for (int size : sizes) {
+    if (size < 1 || size > 256) throw std::runtime_error("an icon is 1 to 256 pixels wide");
+    const Image scaled = image.scaledNearest(size, size);
+    pictures.push_back(size >= 256 ? encodePng(scaled, transparent) : iconBitmap(scaled, transparent));
+  }
+  std::vector<uint8_t> ico;
+  put16(ico, 0);
+  put16(ico, 1);  // an icon, not a cursor
+  put16(ico, uint32_t(sizes.size()));
+  uint32_t offset = uint32_t(6 + 16 * sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const uint8_t side = uint8_t(sizes[i] >= 256 ? 0 : sizes[i]);  // 0 stands for 256
+    ico.insert(ico.end(), {side, side, 0, 0});
+    put16(ico, 1);
+    put16(ico, 32);
+    put32(ico, uint32_t(pictures[i].size()));
+    put32(ico, offset);
+    offset += uint32_t(pictures[i].size());
+  }
+  for (const auto& picture : pictures) ico.insert(ico.end(), picture.begin(), picture.end());
+  return ico;
+}
+
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

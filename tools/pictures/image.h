@@ -59,6 +59,11 @@ const std::vector<Rgb>& vgaPalette();
 // RGBA PNG (stored deflate blocks); pixels of colour `transparent` get alpha 0.
 std::vector<uint8_t> encodePng(const Image& image, Rgb transparent);
 
+// A Windows icon holding the picture at each size (scaled nearest; each at
+// most 256): 32-bit pictures with their mask up to 128, a PNG for 256, as
+// Windows itself keeps them. Pixels of colour `transparent` are clear.
+std::vector<uint8_t> encodeIco(const Image& image, Rgb transparent, const std::vector<int>& sizes);
+
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace pictures
