@@ -83,6 +83,10 @@ struct Host {
   Point windowFrame{0, 0};
   bool repaint = true;
   PresentObserver presentObserver = nullptr;
+  // After this many presented frames the game stops where it stands, its
+  // picture kept in the window until a close request (0: never).
+  int64_t frameLimit = 0;
+  int64_t presented = 0;
 };
 
 Host state;
@@ -281,6 +285,20 @@ void showFrame() {
   GdiFlush();
 }
 
+// The game stopped at its frame limit: the window keeps the picture and
+// answers its messages, until someone asks it to close.
+void holdFrame() {
+  while (!state.closeRequested) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) state.closeRequested = true;
+      DispatchMessageW(&message);
+    }
+    if (state.repaint) showFrame();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+  }
+}
+
 void closeScreen() {
   if (state.screenOpen) setScreenActive(false);
   state.screenOpen = false;
@@ -321,6 +339,10 @@ void startPlatform() {
   const auto ticks = uint64_t(counter.QuadPart);
   seedRandom(host::seedFromText(std::getenv("YULETRAIN_SEED"))
                  .value_or(uint32_t(ticks ^ (ticks >> 32))));
+  // YULETRAIN_FRAMES=<n> stops the game after its n-th frame, leaving that
+  // picture: the tests compare it with the Linux program's.
+  state.frameLimit = int64_t(host::seedFromText(std::getenv("YULETRAIN_FRAMES")).value_or(0));
+  state.presented = 0;
   makeClock();
   host::catchConsoleEnd();
 }
@@ -409,6 +431,7 @@ int32_t setFrameCap(int32_t fps) {
 
 void presentFrame() {
   showFrame();
+  if (state.frameLimit > 0 && ++state.presented >= state.frameLimit) holdFrame();
   const uint64_t end = state.pacer.wait(state.clock);
   if (state.presentObserver != nullptr) state.presentObserver(end);
 }

@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""The Windows program under Wine, driven only from outside as on Linux:
+xdotool for the mouse and keys, screenshots of the X server for what is
+shown, and ALSA's file plugin (Wine plays through ALSA) for what is heard.
+
+  play_test.py <yuletrain.exe> <wine prefix> <photograph> <work folder>
+
+Inside an X server (tests/window/xvfb_run.py), under openbox, in the Wine
+prefix the test run made (the server kept running by its fixture):
+  1. the window: caption, a 640 x 400 client area, its outer corner placed
+     by the desktop's rule;
+  2. the first title frame for a seed (YULETRAIN_FRAMES=2 holds it) equals,
+     pixel for pixel, the one the Linux program's code draws (photograph
+     --first-title); then the close box ends the program with exit code 0;
+  3. a full session: the title and its music; a click outside the start
+     area starts nothing; a click on the large Santa starts the game; the
+     cursor on the front Santa makes it jump, and the jump is heard; left
+     alone, "Game Over", the fade and the title again; Escape let go ends it
+     with exit code 0.
+Waits are for what the screen shows or the audio file holds; the audio file
+is bounded in size.
+"""
+
+import os
+import resource
+import subprocess
+import sys
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "window"))
+sys.path.insert(0, os.path.join(here, "..", "e2e"))
+import xharness as x  # noqa: E402
+from window_test import check, CAPTION  # noqa: E402
+import play_test as e2e  # noqa: E402
+
+SEED = 20261224
+WINE = os.path.join(here, "wine.sh")
+
+
+def asound_config(audio_path):
+    """Wine's ALSA output into a file: the default device writes what it is
+    given, raw, and plays it nowhere."""
+    return ("pcm.!default {\n  type file\n  slave.pcm \"null\"\n"
+            f"  file \"{audio_path}\"\n  format \"raw\"\n}}\n")
+
+
+def bound_files():
+    limit = e2e.AUDIO_FILE_LIMIT
+    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+
+class WineGame(e2e.Game):
+    """The program under Wine, with a home of its own whose ALSA settings
+    send the sound to `audio_path`."""
+
+    def __init__(self, program, prefix, audio_path, extra=None):
+        home = os.path.join(os.path.dirname(audio_path), "home-" + os.path.basename(audio_path))
+        os.makedirs(home, exist_ok=True)
+        with open(os.path.join(home, ".asoundrc"), "w") as f:
+            f.write(asound_config(audio_path))
+        env = dict(os.environ, HOME=home, YULETRAIN_SEED=str(SEED), **(extra or {}))
+        self.audio_path = audio_path
+        self.process = subprocess.Popen([WINE, prefix, program], env=env, preexec_fn=bound_files)
+        self.window = x.find_window(CAPTION, process=self.process, timeout=60)
+        x.wait_for("the frame's extents", lambda: x.frame_extents(self.window) != (0, 0, 0, 0), 10)
+        self.cx, self.cy, _, _ = x.client_geometry(self.window)
+        ox, oy = x.outer_corner(self.window)
+        self.frame_left, self.frame_top = self.cx - ox, self.cy - oy
+
+
+def check_window(game):
+    name = x.window_name(game.window)
+    check(name.startswith(CAPTION) and len(name) > len(CAPTION), f"caption {name!r}")
+    _, _, width, height = x.client_geometry(game.window)
+    check((width, height) == (640, 400), f"client area {width} x {height}, not 640 x 400")
+    # The outer corner goes where the desktop's rule puts it; the frame
+    # Windows reckons may differ from the window manager's by a few pixels.
+    dw, dh = x.desktop_size()
+    ox, oy = x.outer_corner(game.window)
+    expected = ((dw - 640) >> 1, (dh - 400) >> 1)
+    check(abs(ox - expected[0]) <= 8 and abs(oy - expected[1]) <= 32,
+          f"outer corner at ({ox}, {oy}), not near {expected}")
+    print(f"window: {name!r}, client 640 x 400, outer corner ({ox}, {oy})")
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    parts = data.split(maxsplit=4)
+    check(parts[0] == b"P6", f"{path} is not a PPM")
+    return parts[4][: 640 * 400 * 3]
+
+
+def first_title_frame(program, prefix, photograph, workdir):
+    expected_path = os.path.join(workdir, "first-title.ppm")
+    subprocess.run([photograph, "--first-title", expected_path], check=True, timeout=60,
+                   env=dict(os.environ, YULETRAIN_SEED=str(SEED), SDL_AUDIODRIVER="dummy"))
+    expected = read_ppm(expected_path)
+    game = WineGame(program, prefix, os.path.join(workdir, "first.raw"),
+                    {"YULETRAIN_FRAMES": "2"})
+    try:
+        check_window(game)
+
+        def client_pixels():
+            shot = x.Screenshot()
+            rows = []
+            for yy in range(game.cy, game.cy + 400):
+                start = (yy * shot.width + game.cx) * 3
+                rows.append(shot.pixels[start: start + 640 * 3])
+            return b"".join(rows), shot
+
+        # The program stops on the first title frame: wait until it shows and holds.
+        last = [None]
+
+        def held():
+            pixels, shot = client_pixels()
+            same = pixels == last[0] and game.title_shown(shot)
+            last[0] = pixels
+            return pixels if same else None
+        actual = x.wait_for("the first title frame to show and hold", held, 30, interval=0.25)
+        differing = [i // 3 for i in range(0, len(expected), 3)
+                     if actual[i: i + 3] != expected[i: i + 3]]
+        if differing:
+            with open(os.path.join(workdir, "wine-first-title.ppm"), "wb") as f:
+                f.write(b"P6\n640 400\n255\n" + actual)
+            xs = [i % 640 for i in differing]
+            ys = [i // 640 for i in differing]
+            check(False, f"{len(differing)} pixels of the first title frame differ from the "
+                         f"Linux program's, within x {min(xs)}..{max(xs)}, y {min(ys)}..{max(ys)} "
+                         f"(both pictures in {workdir})")
+        print(f"the first title frame for seed {SEED} equals the Linux program's, "
+              "all 640 x 400 pixels")
+
+        # The close box at the right end of the title bar.
+        _, right, top, _ = x.frame_extents(game.window)
+        x.move_to(game.cx + 640 + right - top // 2 - 1, game.cy - top // 2)
+        x.hold_button()
+        code = x.wait_exit(game.process, 15)
+        check(code == 0, f"exit code {code} after the close box")
+        print("the close box: exit code 0")
+    finally:
+        game.stop()
+
+
+def full_session(program, prefix, workdir):
+    game = WineGame(program, prefix, os.path.join(workdir, "session.raw"))
+    try:
+        game.wait_screen("the title screen", game.title_shown, 30)
+        game.wait_audio("title music", heard=True)
+        print("title screen shown, music heard")
+
+        # Outside the start area, inside the window: nothing starts.
+        game.move_game(400, 300)
+        x.hold_button()
+        for _ in range(8):  # longer than the 51-frame start fade
+            shot = game.shot()
+            check(game.title_shown(shot) and game.mean_level(shot) > 20,
+                  "a click outside the start area started the game")
+            time.sleep(0.2)
+        print("a click outside the start area started nothing")
+
+        game.click_start()
+        game.wait_screen("the game", game.game_shown, 15)
+        game.wait_audio("a game before any jump", heard=False, seconds=0.4)
+        check(not game.front_santa_up(game.shot()), "Santa 0 up before any touch")
+        print("a click on the large Santa started the game; no music in it")
+
+        # Onto the front Santa: it jumps, and the jump is heard.
+        start = game.audio_size()
+        game.move_game(300, 290)
+        game.wait_screen("Santa 0 in the air", game.front_santa_up, 10)
+        game.move_game(600, 60)  # away, so it does not jump again
+        time.sleep(0.5)
+        x.wait_for("audio to be written", lambda: game.audio_size() > start + 1000, 10)
+        check(game.sound_between(start, game.audio_size()), "the jump was not heard")
+        print("the front Santa jumped, and the jump was heard")
+
+        # Left alone, the Santas are lost: "Game Over", the fade, the title.
+        over = game.wait_screen('"Game Over"', game.game_over_text, 60)
+        level = game.mean_level(over)
+        game.wait_screen("the game-over fade", lambda s: game.mean_level(s) < level / 2, 15)
+        game.wait_screen("the title screen again", game.title_shown, 15)
+        game.wait_audio("title music again", heard=True)
+        print('"Game Over", the fade, and the title with its music again')
+
+        code = game.quit_by_escape()
+        check(code == 0, f"exit code {code} after Escape")
+        print("Escape let go: exit code 0")
+    finally:
+        game.stop()
+
+
+def main():
+    if len(sys.argv) != 5:
+        sys.exit("usage: play_test.py <yuletrain.exe> <wine prefix> <photograph> <work folder>")
+    program, prefix, photograph, workdir = sys.argv[1:]
+    os.makedirs(workdir, exist_ok=True)
+    manager = x.start_window_manager()
+    try:
+        first_title_frame(program, prefix, photograph, workdir)
+        full_session(program, prefix, workdir)
+    finally:
+        manager.terminate()
+    print("Windows program under Wine: passed")
+
+
+if __name__ == "__main__":
+    main()
