@@ -3,7 +3,9 @@
 ; among the installed apps. Uninstalling keeps the player's best score and
 ; settings unless asked to remove them too (or /REMOVEKEPT when silent).
 ; makensis -DVERSION=... -DPROGRAM=... -DLICENSE=... -DREADME=... -DICON=... -DOUTPUT=...
-Unicode true
+; The program is 64-bit, and so is its installer (which Wine without its
+; 32-bit half also runs).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true

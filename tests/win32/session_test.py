@@ -3,7 +3,7 @@
 xdotool for the mouse and keys, screenshots of the X server for what is
 shown, and ALSA's file plugin (Wine plays through ALSA) for what is heard.
 
-  play_test.py <yuletrain.exe> <wine prefix> <photograph> <work folder>
+  session_test.py <yuletrain.exe> <wine prefix> <photograph> <work folder>
 
 Inside an X server (tests/window/xvfb_run.py), under openbox, in the Wine
 prefix the test run made (the server kept running by its fixture):
@@ -193,7 +193,7 @@ def full_session(program, prefix, workdir):
 
 def main():
     if len(sys.argv) != 5:
-        sys.exit("usage: play_test.py <yuletrain.exe> <wine prefix> <photograph> <work folder>")
+        sys.exit("usage: session_test.py <yuletrain.exe> <wine prefix> <photograph> <work folder>")
     program, prefix, photograph, workdir = sys.argv[1:]
     os.makedirs(workdir, exist_ok=True)
     manager = x.start_window_manager()
