@@ -20,5 +20,6 @@ add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMIN
 set(YULE_BENCH OFF)
 
 # Programs of this build run under Wine here (tests/win32/wine.sh), in a
-# prefix of the build's own.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/win32/wine.sh)
+# prefix of the build's own: ctest --test-dir <this build> runs the unit
+# tests so.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/win32/wine.sh ${PROJECT_BINARY_DIR}/wine)

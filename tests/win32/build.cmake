@@ -4,7 +4,7 @@ if(NOT EXISTS ${BUILD}/CMakeCache.txt)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -G Ninja
             -DCMAKE_TOOLCHAIN_FILE=${SOURCE}/cmake/MinGW.cmake -DYULE_HOST=win32
-            -DYULE_NATIVE_TOOLS=${NATIVE} -DCMAKE_BUILD_TYPE=Release
+            -DYULE_NATIVE_TOOLS=${NATIVE} -DCMAKE_BUILD_TYPE=Release -DYULE_WERROR=ON
     RESULT_VARIABLE configured)
   if(NOT configured EQUAL 0)
     message(FATAL_ERROR "cannot configure the Windows build in ${BUILD}")

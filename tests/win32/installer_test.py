@@ -30,7 +30,9 @@ UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Yulet
 
 
 def wine(prefix, *args, timeout=120):
-    return subprocess.run([WINE, prefix, *args], capture_output=True, text=True, timeout=timeout)
+    # Not a pipe: a Wine program that stays would hold it open.
+    return subprocess.run([WINE, prefix, *args], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, timeout=timeout)
 
 
 def user_folder(prefix):

@@ -61,7 +61,13 @@ class WineGame(e2e.Game):
             f.write(asound_config(audio_path))
         env = dict(os.environ, HOME=home, YULETRAIN_SEED=str(SEED), **(extra or {}))
         self.audio_path = audio_path
-        self.process = subprocess.Popen([WINE, prefix, program], env=env, preexec_fn=bound_files)
+        # What the program says goes to a file beside the sound, not to our
+        # output: a Wine program it starts (explorer) stays, and would hold
+        # a pipe open after the test.
+        with open(audio_path + ".log", "w") as log:
+            self.process = subprocess.Popen([WINE, prefix, program], env=env, stdout=log,
+                                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                            preexec_fn=bound_files)
         self.window = x.find_window(CAPTION, process=self.process, timeout=60)
         x.wait_for("the frame's extents", lambda: x.frame_extents(self.window) != (0, 0, 0, 0), 10)
         self.cx, self.cy, _, _ = x.client_geometry(self.window)

@@ -4,6 +4,8 @@
 #                                               running for the run's tests
 #   tests/win32/wine_prefix.sh end <prefix>     ends that server (and with it
 #                                               every program of the prefix)
+# Wine's own programs that stay (the server, its services) write to
+# <prefix>.log, never to the caller's output, which a test runner waits on.
 set -eu
 action=$1
 prefix=$2
@@ -14,8 +16,9 @@ case $action in
     wineserver -k 2>/dev/null || true
     rm -rf "$prefix"
     mkdir -p "$prefix"
-    wineserver -p
-    exec "$(dirname "$0")/wine.sh" "$prefix" wineboot --init
+    log="$prefix.log"
+    wineserver -p >"$log" 2>&1 </dev/null
+    exec "$(dirname "$0")/wine.sh" "$prefix" wineboot --init >>"$log" 2>&1 </dev/null
     ;;
   end)
     exec wineserver -k
