@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "platform/core/kept_score.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -73,8 +75,14 @@ std::wstring pathIn(const std::wstring& where, const wchar_t* name) { return whe
 DWORD makeFolders(const std::wstring& where) {
   for (size_t slash = where.find(L'\\', 3);; slash = where.find(L'\\', slash + 1)) {
     const std::wstring part = where.substr(0, slash);
-    if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-      return GetLastError();
+    if (!CreateDirectoryW(part.c_str(), nullptr)) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_ALREADY_EXISTS) return error;
+      // Something there already: a folder will do, a file will not.
+      const DWORD attributes = GetFileAttributesW(part.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return ERROR_DIRECTORY;
+    }
     if (slash == std::wstring::npos) return 0;
   }
 }
@@ -161,43 +169,39 @@ class FolderLock {
   DWORD error_ = 0;
 };
 
-// Digits and at most one line end after them; more than fits 32 bits is damage.
-bool parseScore(std::string text, int32_t* score) {
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  if (!text.empty() && text.back() == '\r') text.pop_back();
-  if (text.empty() || text.size() > 10) return false;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  if (value > INT32_MAX) return false;
-  *score = int32_t(value);
-  return true;
-}
+using kept::Found;
+using kept::KeptScore;
 
 struct BestStore {
   int32_t runBest = 0;  // the best that could not be written
   bool toldUnreadable = false;
   bool toldUnkept = false;
 
-  // The score in the folder's file; 0 when there is none to read.
-  int32_t readKept(const std::wstring& where) {
+  void tellUnreadable(const std::wstring& path, const std::string& why) {
+    if (!toldUnreadable)
+      std::fprintf(stderr, "yuletrain: the best score in %s %s\n", narrow(path).c_str(),
+                   why.c_str());
+    toldUnreadable = true;
+  }
+
+  // What the folder's file holds, read as a person would read it.
+  KeptScore readKept(const std::wstring& where) {
     const std::wstring path = pathIn(where, BestName);
     std::string text;
-    const DWORD error = readWhole(path, 16, text);
-    int32_t score = 0;
-    if (error == ERROR_FILE_NOT_FOUND) return 0;
-    if (error == 0 && parseScore(text, &score)) return score;
-    if (!toldUnreadable) {
-      const std::string why = error == 0 || error == ERROR_FILE_TOO_LARGE
-                                  ? "is damaged"
-                                  : "cannot be read (" + systemWords(error) + ")";
-      std::fprintf(stderr, "yuletrain: the best score in %s %s; counting from 0\n",
-                   narrow(path).c_str(), why.c_str());
+    const DWORD error = readWhole(path, kept::MaxScoreText, text);
+    if (error == ERROR_FILE_NOT_FOUND) return {Found::Missing, 0};
+    if (error == ERROR_FILE_TOO_LARGE) {
+      tellUnreadable(path, "is damaged; counting from 0");
+      return {Found::Damaged, 0};
     }
-    toldUnreadable = true;
-    return 0;
+    if (error != 0) {
+      tellUnreadable(path, "cannot be read (" + systemWords(error) +
+                               "); counting from 0, and leaving it as it is");
+      return {Found::Unreadable, 0};
+    }
+    const KeptScore found = kept::scoreFromText(text);
+    if (found.found == Found::Damaged) tellUnreadable(path, "is damaged; counting from 0");
+    return found;
   }
 
   void tellUnkept(const std::wstring& where, const std::string& why) {
@@ -211,35 +215,43 @@ struct BestStore {
                    narrow(where).c_str(), why.c_str());
   }
 
+  int32_t raiseRunBest(int32_t score) {
+    runBest = std::max(runBest, score);
+    return runBest;
+  }
+
   int32_t load(const std::wstring& where) {
-    return where.empty() ? runBest : std::max(readKept(where), runBest);
+    return where.empty() ? runBest : kept::bestKnown(readKept(where), runBest);
   }
 
   int32_t keep(const std::wstring& where, int32_t score) {
     // A best that could not be written before is offered again with this one.
     const int32_t offered = std::max(score, runBest);
     if (where.empty()) {
-      runBest = offered;
       tellUnkept(where, "there is no application data folder");
-      return runBest;
+      return raiseRunBest(offered);
     }
     DWORD error = makeFolders(where);
     if (error == 0) {
       const FolderLock lock(where);
       error = lock.error();
       if (lock.held()) {
-        const int32_t kept = readKept(where);
-        if (offered <= kept) return kept;
-        error = replaceFile(pathIn(where, BestName), std::to_string(offered) + "\n");
+        const KeptScore found = readKept(where);
+        const std::optional<int32_t> better = kept::scoreToWrite(found, offered);
+        if (!better) {
+          if (found.found == Found::Unreadable) raiseRunBest(offered);
+          return kept::bestKnown(found, offered);
+        }
+        error = replaceFile(pathIn(where, BestName), kept::scoreText(*better));
         if (error == 0) return offered;
       }
     }
     // Not written: a file that can still be read counts, and the run keeps the rest.
-    const int32_t kept = readKept(where);
-    if (offered <= kept) return kept;
-    runBest = offered;
+    const KeptScore found = readKept(where);
+    if (found.found == Found::Unreadable) return raiseRunBest(offered);  // told as unreadable
+    if (!kept::scoreToWrite(found, offered)) return found.score;
     tellUnkept(where, systemWords(error));
-    return offered;
+    return raiseRunBest(offered);
   }
 
   bool reset(const std::wstring& where) {

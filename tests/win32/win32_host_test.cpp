@@ -1,0 +1,154 @@
+// The Windows host's own parts, under Wine: the keys its messages name, and
+// what it keeps for the player in %APPDATA%\Yuletrain, pointed at a folder
+// of the test's own.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/win32/keys.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+// lParam of a key message: the scan code, and the extended-key bit.
+intptr_t keyMessage(uint32_t scan, bool extended, bool repeat = false) {
+  return intptr_t((uint64_t(scan) << 16) | (extended ? 1ull << 24 : 0) | (repeat ? 1ull << 30 : 0) |
+                  1);
+}
+
+TEST(Win32Keys, MessagesNameTheKeysAsDirectInputNumbersThem) {
+  struct Case {
+    const char* key;
+    uint32_t virtualKey;
+    uint32_t scan;
+    bool extended;
+    int expected;
+  };
+  const Case cases[] = {
+      {"Escape", VK_ESCAPE, 0x01, false, KeyEscape},
+      {"P", 'P', 0x19, false, KeyP},
+      {"M", 'M', 0x32, false, KeyM},
+      {"F11", VK_F11, 0x57, false, KeyF11},
+      {"Enter", VK_RETURN, 0x1C, false, KeyReturn},
+      {"the keypad's Enter", VK_RETURN, 0x1C, true, KeyPadEnter},
+      {"left Alt", VK_MENU, 0x38, false, KeyLeftAlt},
+      {"right Alt", VK_MENU, 0x38, true, KeyRightAlt},
+      {"Pause, which says NumLock's code", VK_PAUSE, 0x45, false, KeyPause},
+      {"NumLock, which says it extended", VK_NUMLOCK, 0x45, true, 0x45},
+      {"a key with no scan code", VK_LBUTTON, 0x00, false, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(host::directInputKeyFromMessage(c.virtualKey, keyMessage(c.scan, c.extended)),
+              c.expected)
+        << c.key;
+  EXPECT_TRUE(host::keyRepeats(keyMessage(0x01, false, true)));
+  EXPECT_FALSE(host::keyRepeats(keyMessage(0x01, false, false)));
+}
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// %APPDATA% pointed at a fresh folder for each test, and put back after.
+class KeptFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("APPDATA")) old_ = old;
+    data_ = fs::temp_directory_path() /
+            ("yuletrain-kept-" + std::to_string(GetCurrentProcessId()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(data_);
+    fs::create_directories(data_);
+    _putenv_s("APPDATA", data_.string().c_str());
+    folder_ = data_ / "Yuletrain";
+    resetBestScore();
+  }
+  void TearDown() override {
+    _putenv_s("APPDATA", old_.c_str());
+    std::error_code ignored;
+    fs::remove_all(data_, ignored);
+  }
+
+  fs::path data_, folder_;
+  std::string old_;
+};
+
+TEST_F(KeptFiles, BestScoreIsKeptInTheGamesFolderAndNeverLowered) {
+  EXPECT_EQ(loadBestScore(), 0);
+  EXPECT_EQ(bestScoreLocation(), (folder_ / "best-score").string());
+  EXPECT_EQ(keepBestScore(1200), 1200);
+  EXPECT_EQ(contents(folder_ / "best-score"), "1200\n");
+  EXPECT_EQ(keepBestScore(700), 1200);
+  EXPECT_EQ(contents(folder_ / "best-score"), "1200\n");
+  EXPECT_EQ(loadBestScore(), 1200);
+  // No temporary file is left beside it.
+  for (const auto& entry : fs::directory_iterator(folder_))
+    EXPECT_TRUE(entry.path().filename() == "best-score" ||
+                entry.path().filename() == "best-score.lock")
+        << entry.path();
+  EXPECT_EQ(resetBestScore(), 1);
+  EXPECT_FALSE(fs::exists(folder_ / "best-score"));
+  EXPECT_EQ(loadBestScore(), 0);
+}
+
+TEST_F(KeptFiles, AScoreIsReadAsAPersonWritesItAndDamageCountsAsNothing) {
+  fs::create_directories(folder_);
+  std::ofstream(folder_ / "best-score", std::ios::binary) << " 4500\r\n";
+  EXPECT_EQ(loadBestScore(), 4500);
+  std::ofstream(folder_ / "best-score", std::ios::binary) << "lots";
+  EXPECT_EQ(loadBestScore(), 0);
+  // The next better score replaces the damage.
+  EXPECT_EQ(keepBestScore(10), 10);
+  EXPECT_EQ(contents(folder_ / "best-score"), "10\n");
+}
+
+TEST_F(KeptFiles, AScoreHeldOpenByAnotherProgramIsLeftAsItIs) {
+  fs::create_directories(folder_);
+  std::ofstream(folder_ / "best-score", std::ios::binary) << "900\n";
+  // Opened with no sharing: no one else may read it meanwhile.
+  const HANDLE held = CreateFileW((folder_ / "best-score").wstring().c_str(), GENERIC_READ, 0,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(keepBestScore(500), 500);  // the run's own best stands in
+  CloseHandle(held);
+  EXPECT_EQ(contents(folder_ / "best-score"), "900\n");
+  EXPECT_EQ(loadBestScore(), 900);
+}
+
+TEST_F(KeptFiles, SettingsAreReadAndReplacedWhole) {
+  std::string text, problem;
+  EXPECT_EQ(settingsPlace(), (folder_ / "settings.ini").string());
+  EXPECT_EQ(readSettings(text, problem), SettingsMissing);
+  EXPECT_NE(problem.find("settings.ini"), std::string::npos) << problem;
+  ASSERT_EQ(writeSettings("scale = 2\nmute = yes\n", problem), 1) << problem;
+  EXPECT_EQ(readSettings(text, problem), SettingsRead);
+  EXPECT_EQ(text, "scale = 2\nmute = yes\n");
+  ASSERT_EQ(writeSettings("scale = 3\n", problem), 1) << problem;
+  EXPECT_EQ(contents(folder_ / "settings.ini"), "scale = 3\n");
+  // Larger than any settings could be: not read as settings.
+  std::ofstream(folder_ / "settings.ini", std::ios::binary) << std::string(70 * 1024, '#');
+  EXPECT_EQ(readSettings(text, problem), SettingsUnreadable);
+  EXPECT_TRUE(text.empty());
+}
+
+TEST_F(KeptFiles, AFolderThatCannotBeMadeKeepsNothingAndSaysWhy) {
+  // A file where the game's folder should be.
+  std::ofstream(folder_, std::ios::binary) << "in the way";
+  std::string problem;
+  EXPECT_EQ(writeSettings("scale = 2\n", problem), 0);
+  EXPECT_NE(problem.find("cannot"), std::string::npos) << problem;
+  EXPECT_EQ(keepBestScore(300), 300);  // kept for the run only
+  EXPECT_EQ(loadBestScore(), 300);
+  EXPECT_EQ(contents(folder_), "in the way");
+}
+
+}  // namespace
