@@ -4,11 +4,7 @@
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "YULE_HOST=web builds with emscripten's toolchain file")
 endif()
-set(YULE_NATIVE_TOOLS "" CACHE PATH "The native build whose asset makers this build runs")
-if(NOT EXISTS "${YULE_NATIVE_TOOLS}/yule_tools.cmake")
-  message(FATAL_ERROR "YULE_NATIVE_TOOLS must name a native build of this tree (${YULE_NATIVE_TOOLS})")
-endif()
-include(${YULE_NATIVE_TOOLS}/yule_tools.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/NativeTools.cmake)
 
 # WebAssembly SIMD (every current browser has it): the 3D pass's SSE2 spans
 # compile to it through emscripten's own SSE2 header.

@@ -5,11 +5,7 @@
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
   message(FATAL_ERROR "YULE_HOST=win32 builds with a Windows toolchain (cmake/MinGW.cmake)")
 endif()
-set(YULE_NATIVE_TOOLS "" CACHE PATH "The native build whose asset makers this build runs")
-if(NOT EXISTS "${YULE_NATIVE_TOOLS}/yule_tools.cmake")
-  message(FATAL_ERROR "YULE_NATIVE_TOOLS must name a native build of this tree (${YULE_NATIVE_TOOLS})")
-endif()
-include(${YULE_NATIVE_TOOLS}/yule_tools.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/NativeTools.cmake)
 
 # The C++ runtime and the threads go inside the program: it needs nothing
 # but Windows' own DLLs.

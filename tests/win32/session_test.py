@@ -7,6 +7,7 @@ shown, and ALSA's file plugin (Wine plays through ALSA) for what is heard.
 
 Inside an X server (tests/window/xvfb_run.py), under openbox, in the Wine
 prefix the test run made (the server kept running by its fixture):
+  0. --version and an unknown option answer as on Linux;
   1. the window: caption, a 640 x 400 client area, its outer corner placed
      by the desktop's rule;
   2. the first title frame for a seed (YULETRAIN_FRAMES=2 holds it) equals,
@@ -25,7 +26,6 @@ import os
 import resource
 import subprocess
 import sys
-import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "window"))
@@ -152,49 +152,25 @@ def first_title_frame(program, prefix, photograph, workdir):
 def full_session(program, prefix, workdir):
     game = WineGame(program, prefix, os.path.join(workdir, "session.raw"))
     try:
-        game.wait_screen("the title screen", game.title_shown, 30)
-        game.wait_audio("title music", heard=True)
-        print("title screen shown, music heard")
-
-        # Outside the start area, inside the window: nothing starts.
-        game.move_game(400, 300)
-        x.hold_button()
-        for _ in range(8):  # longer than the 51-frame start fade
-            shot = game.shot()
-            check(game.title_shown(shot) and game.mean_level(shot) > 20,
-                  "a click outside the start area started the game")
-            time.sleep(0.2)
-        print("a click outside the start area started nothing")
-
-        game.click_start()
-        game.wait_screen("the game", game.game_shown, 15)
-        game.wait_audio("a game before any jump", heard=False, seconds=0.4)
-        check(not game.front_santa_up(game.shot()), "Santa 0 up before any touch")
-        print("a click on the large Santa started the game; no music in it")
-
-        # Onto the front Santa: it jumps, and the jump is heard.
-        start = game.audio_size()
-        game.move_game(300, 290)
-        game.wait_screen("Santa 0 in the air", game.front_santa_up, 10)
-        game.move_game(600, 60)  # away, so it does not jump again
-        time.sleep(0.5)
-        x.wait_for("audio to be written", lambda: game.audio_size() > start + 1000, 10)
-        check(game.sound_between(start, game.audio_size()), "the jump was not heard")
-        print("the front Santa jumped, and the jump was heard")
-
-        # Left alone, the Santas are lost: "Game Over", the fade, the title.
-        over = game.wait_screen('"Game Over"', game.game_over_text, 60)
-        level = game.mean_level(over)
-        game.wait_screen("the game-over fade", lambda s: game.mean_level(s) < level / 2, 15)
-        game.wait_screen("the title screen again", game.title_shown, 15)
-        game.wait_audio("title music again", heard=True)
-        print('"Game Over", the fade, and the title with its music again')
-
-        code = game.quit_by_escape()
-        check(code == 0, f"exit code {code} after Escape")
-        print("Escape let go: exit code 0")
+        e2e.play_session(game)
     finally:
         game.stop()
+
+
+def options(program, prefix, workdir):
+    """The command line as on Linux: --version answers with code 0, an
+    option the game does not know gets the usage and code 2."""
+    def run(*args):
+        with open(os.path.join(workdir, "options.log"), "w+") as out:
+            code = subprocess.run([WINE, prefix, program, *args], stdout=out, stderr=out,
+                                  stdin=subprocess.DEVNULL, timeout=60).returncode
+            out.seek(0)
+            return code, out.read()
+    code, said = run("--version")
+    check(code == 0 and "yuletrain 1.0" in said, f"--version: code {code}, {said!r}")
+    code, said = run("--no-such-option")
+    check(code == 2 and "usage: yuletrain" in said, f"an unknown option: code {code}, {said!r}")
+    print("--version: code 0; an unknown option: the usage and code 2")
 
 
 def main():
@@ -204,6 +180,7 @@ def main():
     os.makedirs(workdir, exist_ok=True)
     manager = x.start_window_manager()
     try:
+        options(program, prefix, workdir)
         first_title_frame(program, prefix, photograph, workdir)
         full_session(program, prefix, workdir)
     finally:
