@@ -351,6 +351,7 @@ void stopPlatform() {
   closeWindow(0);
   resetSprites();
   closeAudioDevice();
+  finishSaves();
   if (state.classMade) UnregisterClassW(WindowClass, state.instance);
   releaseClock();
   const PresentObserver observer = state.presentObserver;

@@ -7,14 +7,21 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/core/kept_score.h"
 #include "platform/platform.h"
+#include "platform/win32/win32_host.h"
 
 namespace platform {
 
@@ -30,6 +37,60 @@ constexpr DWORD MaxSettingsBytes = 64 * 1024;
 // then kept for this run only, rather than the game waiting with it.
 constexpr DWORD LockPatienceMs = 1000;
 constexpr DWORD LockRetryMs = 10;
+// The longest the end of a run waits for the saves handed on.
+constexpr std::chrono::seconds SaveBound{10};
+
+// Saves run in order on a thread of their own, so that the frame loop never
+// waits for a disk (a flush with write-through can take a frame or more).
+class Saver {
+ public:
+  ~Saver() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void later(std::function<void()> job) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    jobs_.push_back(std::move(job));
+    changed_.notify_all();
+  }
+
+  // Waits for every save handed on, at most `bound`; those not begun by
+  // then are dropped.
+  void finish(std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!changed_.wait_for(lock, bound, [this] { return jobs_.empty() && !busy_; })) jobs_.clear();
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      job();
+      lock.lock();
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> jobs_;
+  bool busy_ = false;
+  bool closing_ = false;
+  std::thread thread_;
+};
 
 std::string narrow(const std::wstring& text) {
   if (text.empty()) return {};
@@ -173,6 +234,7 @@ using kept::Found;
 using kept::KeptScore;
 
 struct BestStore {
+  std::mutex mutex;     // the game's thread and the thread that saves
   int32_t runBest = 0;  // the best that could not be written
   bool toldUnreadable = false;
   bool toldUnkept = false;
@@ -272,17 +334,40 @@ struct BestStore {
 };
 
 BestStore best;
+// Made after the store its jobs use, so it ends (and its thread with it) first.
+Saver saver;
 
 }  // namespace
 
 // ---------------------------------------------------------------- best score
 
 // The folder is looked up at every call: it follows the environment.
-int32_t loadBestScore() { return best.load(folder()); }
+int32_t loadBestScore() {
+  saver.finish(SaveBound);
+  std::lock_guard<std::mutex> hold(best.mutex);
+  return best.load(folder());
+}
 
-int32_t keepBestScore(int32_t score) { return best.keep(folder(), score); }
+// The file is read here, so that the game shows a best another game kept
+// meanwhile; the write, under the lock, is left to the thread that saves.
+// Until it is done the run holds the score itself.
+int32_t keepBestScore(int32_t score) {
+  const std::wstring where = folder();
+  std::lock_guard<std::mutex> hold(best.mutex);
+  best.raiseRunBest(score);
+  const int32_t known = best.load(where);
+  saver.later([where, score] {
+    std::lock_guard<std::mutex> holdAtSave(best.mutex);
+    best.keep(where, score);
+  });
+  return known;
+}
 
-int32_t resetBestScore() { return best.reset(folder()) ? 1 : 0; }
+int32_t resetBestScore() {
+  saver.finish(SaveBound);
+  std::lock_guard<std::mutex> hold(best.mutex);
+  return best.reset(folder()) ? 1 : 0;
+}
 
 std::string bestScoreLocation() {
   const std::wstring where = folder();
@@ -297,6 +382,8 @@ std::string settingsPlace() {
 }
 
 int32_t readSettings(std::string& text, std::string& problem) {
+  // A save handed on earlier in this run is read back, not the file before it.
+  saver.finish(SaveBound);
   problem.clear();
   const std::wstring where = folder();
   if (where.empty()) {
@@ -316,6 +403,8 @@ int32_t readSettings(std::string& text, std::string& problem) {
   return SettingsUnreadable;
 }
 
+// What can be known at once is answered at once; the writing is left to
+// the thread that saves, which tells a failure itself.
 int32_t writeSettings(const std::string& text, std::string& problem) {
   problem.clear();
   const std::wstring where = folder();
@@ -328,11 +417,14 @@ int32_t writeSettings(const std::string& text, std::string& problem) {
     problem = "cannot make the folder for " + narrow(path) + ": " + systemWords(error);
     return 0;
   }
-  if (const DWORD error = replaceFile(path, text); error != 0) {
-    problem = "cannot save " + narrow(path) + ": " + systemWords(error);
-    return 0;
-  }
+  saver.later([path, text] {
+    if (const DWORD error = replaceFile(path, text); error != 0)
+      std::fprintf(stderr, "yuletrain: cannot save %s: %s\n", narrow(path).c_str(),
+                   systemWords(error).c_str());
+  });
   return 1;
 }
+
+void finishSaves() { saver.finish(SaveBound); }
 
 }  // namespace platform

@@ -11,6 +11,10 @@ namespace platform {
 bool openAudioDevice();
 void closeAudioDevice();
 
+// Waits (a bounded time) for the settings and best score handed on to be
+// written: the run's end.
+void finishSaves();
+
 // A close request from outside the window's messages (the console's Ctrl+C,
 // the session's end); any thread may make it.
 void requestClose();

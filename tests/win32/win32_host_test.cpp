@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/keys.h"
+#include "platform/win32/win32_host.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ std::string contents(const fs::path& path) {
 }
 
 // %APPDATA% pointed at a fresh folder for each test, and put back after.
+// Saves end off the caller's thread: a test waits for them before it looks.
 class KeptFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,8 +88,10 @@ TEST_F(KeptFiles, BestScoreIsKeptInTheGamesFolderAndNeverLowered) {
   EXPECT_EQ(loadBestScore(), 0);
   EXPECT_EQ(bestScoreLocation(), (folder_ / "best-score").string());
   EXPECT_EQ(keepBestScore(1200), 1200);
+  finishSaves();
   EXPECT_EQ(contents(folder_ / "best-score"), "1200\n");
   EXPECT_EQ(keepBestScore(700), 1200);
+  finishSaves();
   EXPECT_EQ(contents(folder_ / "best-score"), "1200\n");
   EXPECT_EQ(loadBestScore(), 1200);
   // No temporary file is left beside it.
@@ -108,6 +112,7 @@ TEST_F(KeptFiles, AScoreIsReadAsAPersonWritesItAndDamageCountsAsNothing) {
   EXPECT_EQ(loadBestScore(), 0);
   // The next better score replaces the damage.
   EXPECT_EQ(keepBestScore(10), 10);
+  finishSaves();
   EXPECT_EQ(contents(folder_ / "best-score"), "10\n");
 }
 
@@ -119,6 +124,7 @@ TEST_F(KeptFiles, AScoreHeldOpenByAnotherProgramIsLeftAsItIs) {
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_EQ(keepBestScore(500), 500);  // the run's own best stands in
+  finishSaves();
   CloseHandle(held);
   EXPECT_EQ(contents(folder_ / "best-score"), "900\n");
   EXPECT_EQ(loadBestScore(), 900);
@@ -133,6 +139,7 @@ TEST_F(KeptFiles, SettingsAreReadAndReplacedWhole) {
   EXPECT_EQ(readSettings(text, problem), SettingsRead);
   EXPECT_EQ(text, "scale = 2\nmute = yes\n");
   ASSERT_EQ(writeSettings("scale = 3\n", problem), 1) << problem;
+  finishSaves();
   EXPECT_EQ(contents(folder_ / "settings.ini"), "scale = 3\n");
   // Larger than any settings could be: not read as settings.
   std::ofstream(folder_ / "settings.ini", std::ios::binary) << std::string(70 * 1024, '#');
@@ -145,8 +152,10 @@ TEST_F(KeptFiles, AFolderThatCannotBeMadeKeepsNothingAndSaysWhy) {
   std::ofstream(folder_, std::ios::binary) << "in the way";
   std::string problem;
   EXPECT_EQ(writeSettings("scale = 2\n", problem), 0);
+  finishSaves();
   EXPECT_NE(problem.find("cannot"), std::string::npos) << problem;
   EXPECT_EQ(keepBestScore(300), 300);  // kept for the run only
+  finishSaves();
   EXPECT_EQ(loadBestScore(), 300);
   EXPECT_EQ(contents(folder_), "in the way");
 }
