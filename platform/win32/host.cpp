@@ -192,9 +192,13 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      // The session ends with the process once this returns; the best score
-      // and the settings were kept when they changed.
-      if (wParam != 0) state.closeRequested = true;
+      // The session ends with the process once this returns: the saves
+      // handed on are finished first. The best score and the settings are
+      // handed on whenever they change, so nothing else is lost.
+      if (wParam != 0) {
+        state.closeRequested = true;
+        finishSaves();
+      }
       return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
