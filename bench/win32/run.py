@@ -21,6 +21,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 tests = os.path.join(here, "..", "..", "tests")
 sys.path.insert(0, os.path.join(tests, "window"))
+sys.path.insert(0, os.path.join(here, "..", "..", "tools", "x11"))
 sys.path.insert(0, os.path.join(tests, "win32"))
 import xharness as x  # noqa: E402
 from window_test import CAPTION  # noqa: E402

@@ -12,10 +12,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/core/host_input.h"
+#include "platform/core/frame_pacer.h"
+#include "platform/core/key_numbers.h"
+#include "platform/core/keyboard.h"
+#include "platform/core/picture_layout.h"
 #include "platform/core/screen.h"
+#include "platform/core/seed_text.h"
 #include "platform/platform.h"
-#include "platform/win32/keys.h"
 #include "platform/win32/win32_host.h"
 
 namespace platform {

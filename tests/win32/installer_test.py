@@ -21,6 +21,7 @@ import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "window"))
+sys.path.insert(0, os.path.join(here, "..", "..", "tools", "x11"))
 import xharness as x  # noqa: E402
 from window_test import check  # noqa: E402
 from session_test import WineGame  # noqa: E402

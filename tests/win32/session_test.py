@@ -5,7 +5,7 @@ shown, and ALSA's file plugin (Wine plays through ALSA) for what is heard.
 
   session_test.py <yuletrain.exe> <wine prefix> <photograph> <work folder>
 
-Inside an X server (tests/window/xvfb_run.py), under openbox, in the Wine
+Inside an X server (tools/x11/xvfb_run.py), under openbox, in the Wine
 prefix the test run made (the server kept running by its fixture):
   0. --version and an unknown option answer as on Linux;
   1. the window: caption, a 640 x 400 client area, its outer corner placed
@@ -29,6 +29,7 @@ import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "window"))
+sys.path.insert(0, os.path.join(here, "..", "..", "tools", "x11"))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
 import xharness as x  # noqa: E402
 from window_test import check, CAPTION  # noqa: E402

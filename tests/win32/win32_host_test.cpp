@@ -1,6 +1,5 @@
-// The Windows host's own parts, under Wine: the keys its messages name, and
-// what it keeps for the player in %APPDATA%\Yuletrain, pointed at a folder
-// of the test's own.
+// The Windows host's own parts, under Wine: what it keeps for the player in
+// %APPDATA%\Yuletrain, pointed at a folder of the test's own.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,48 +10,12 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/win32/keys.h"
 #include "platform/win32/win32_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;
-
-// lParam of a key message: the scan code, and the extended-key bit.
-intptr_t keyMessage(uint32_t scan, bool extended, bool repeat = false) {
-  return intptr_t((uint64_t(scan) << 16) | (extended ? 1ull << 24 : 0) | (repeat ? 1ull << 30 : 0) |
-                  1);
-}
-
-TEST(Win32Keys, MessagesNameTheKeysAsDirectInputNumbersThem) {
-  struct Case {
-    const char* key;
-    uint32_t virtualKey;
-    uint32_t scan;
-    bool extended;
-    int expected;
-  };
-  const Case cases[] = {
-      {"Escape", VK_ESCAPE, 0x01, false, KeyEscape},
-      {"P", 'P', 0x19, false, KeyP},
-      {"M", 'M', 0x32, false, KeyM},
-      {"F11", VK_F11, 0x57, false, KeyF11},
-      {"Enter", VK_RETURN, 0x1C, false, KeyReturn},
-      {"the keypad's Enter", VK_RETURN, 0x1C, true, KeyPadEnter},
-      {"left Alt", VK_MENU, 0x38, false, KeyLeftAlt},
-      {"right Alt", VK_MENU, 0x38, true, KeyRightAlt},
-      {"Pause, which says NumLock's code", VK_PAUSE, 0x45, false, KeyPause},
-      {"NumLock, which says it extended", VK_NUMLOCK, 0x45, true, 0x45},
-      {"a key with no scan code", VK_LBUTTON, 0x00, false, 0},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(host::directInputKeyFromMessage(c.virtualKey, keyMessage(c.scan, c.extended)),
-              c.expected)
-        << c.key;
-  EXPECT_TRUE(host::keyRepeats(keyMessage(0x01, false, true)));
-  EXPECT_FALSE(host::keyRepeats(keyMessage(0x01, false, false)));
-}
 
 std::string contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
