@@ -11,6 +11,7 @@
 // clang-format on
 
 #include <array>
+#include <cstdlib>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -201,7 +202,13 @@ bool openAudioDevice() {
   std::promise<bool> opened;
   std::future<bool> result = opened.get_future();
   device.thread = std::thread(run, std::move(opened));
-  if (result.get()) return true;
+  if (result.get()) {
+    // exit() from anywhere frees the mixer in the static destructors: the
+    // thread that mixes must be gone first.
+    static const bool hooked = std::atexit(closeAudioDevice) == 0;
+    (void)hooked;
+    return true;
+  }
   device.thread.join();
   CloseHandle(device.wake);
   device.wake = nullptr;
