@@ -440,7 +440,11 @@ void stopPlatform() {
   closeWindow(0);
   resetSprites();
   closeAudioDevice();
-  if (state.video) {
+  // SDL's own end destroys what windows are left and closes the display,
+  // asking the server on the way: not of a display already lost. The
+  // process ends next, and the server forgets its windows with it.
+  const bool lost = host::displayLostNoted();
+  if (state.video && !lost) {
     host::settleDisplay();
     SDL_SetEventFilter(nullptr, nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -448,7 +452,7 @@ void stopPlatform() {
   const PresentObserver observer = state.presentObserver;
   state = Host{};
   state.presentObserver = observer;
-  SDL_Quit();
+  if (!lost) SDL_Quit();
   host::forgetDisplayLost();
   // Last: a frozen server can hold any step above.
   host::releaseEndSignals();
@@ -589,7 +593,11 @@ void sleepMs(int32_t milliseconds) {
 void closeWindow(int32_t number) {
   if (number != 0 || state.window == nullptr) return;
   closeScreen();
-  SDL_DestroyWindow(state.window);
+  // SDL hides a window before destroying it and waits, without end, for the
+  // server to say it is unmapped, which a window another client destroyed
+  // never says: a window that is gone is left to the server.
+  if (!host::displayLostNoted()) host::checkWindowThere(state.window);
+  if (!host::displayLostNoted()) SDL_DestroyWindow(state.window);
   state.window = nullptr;
   state.serverPointer = {};
   state.shownSurface = nullptr;

@@ -177,6 +177,16 @@ int windowDepth(SDL_Window* window) {
   return got.depth;
 }
 
+void checkWindowThere(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (!x11Window(window, info)) return;
+  static const GetWindowAttributes attributes =
+      xlibFunction<GetWindowAttributes>("XGetWindowAttributes");
+  XWindowAttributes got{};
+  // A window that is gone answers with an error, which onXError notes.
+  if (attributes != nullptr) attributes(info.info.x11.display, info.info.x11.window, &got);
+}
+
 ServerKeys queryServerKeys(SDL_Window* window, KeySnapshot& keys) {
   SDL_SysWMinfo info;
   if (!x11Window(window, info)) return ServerKeys::NotServer;
@@ -218,6 +228,7 @@ void keepOnlyCloseBox(SDL_Window*) {}
 int32_t desktopScaleFactor() { return desktopFactor(SDL_getenv("GDK_SCALE"), nullptr); }
 void selectUsedEvents(SDL_Window*) {}
 int windowDepth(SDL_Window*) { return 0; }
+void checkWindowThere(SDL_Window*) {}
 ServerKeys queryServerKeys(SDL_Window*, KeySnapshot&) { return ServerKeys::NotServer; }
 void watchDisplay() {}
 void settleDisplay() {}

@@ -31,6 +31,10 @@ void selectUsedEvents(SDL_Window* window);
 // Bits a pixel of the window's visual; 0 when the window is not an X11 one.
 int windowDepth(SDL_Window* window);
 
+// Asks the server whether the window is still there: one that another
+// client destroyed marks the display lost, through the handler below.
+void checkWindowThere(SDL_Window* window);
+
 enum class ServerKeys {
   NotServer,  // not an X11 window: ask SDL
   Unfocused,  // another window has the keyboard
