@@ -44,6 +44,18 @@ enum class ServerKeys {
 // holds the keyboard focus.
 ServerKeys queryServerKeys(SDL_Window* window, KeySnapshot& keys);
 
+// The keys as events, read on a connection of the host's own: SDL would
+// take every event its connection holds at each pump, however many a flood
+// brings. Here a frame reads a bounded number and drops a flood beyond it.
+// A server that cannot tell a held key from one pressed again and again
+// (no detectable auto-repeat) is not watched: the snapshots alone remain.
+void watchServerKeys(SDL_Window* window);
+// Tells the keyboard of the presses and releases that came since the last
+// call, in their order.
+void tellServerKeys(Keyboard& keyboard);
+// Closes that connection; once the display is lost, only forgets it.
+void stopWatchingServerKeys();
+
 // Catches the X errors and the loss of the connection, which Xlib would
 // otherwise answer by exit() in the middle of a frame. An error marks the
 // display lost (the game is then asked to close); a lost connection ends

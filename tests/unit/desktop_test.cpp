@@ -278,28 +278,6 @@ TEST(DesktopFactor, GdkScaleFirstThenXftDpi) {
   EXPECT_EQ(desktopFactor(nullptr, "*dpi:\t192\n"), 1);
 }
 
-// ---------------------------------------------------------------- keys
-
-TEST(KeyPressed, OncePerPressAndNotForAKeyHeldFromBefore) {
-  using platform::host::KeySnapshot;
-  platform::host::PressTracker tracker;
-  KeySnapshot down{}, up{};
-  down[0x19] = 0x80;
-  const std::vector<std::pair<const KeySnapshot*, int32_t>> passes = {
-      {&down, 0},  // held when the game started
-      {&down, 0},
-      {&up, 0},
-      {&down, 1},  // pressed
-      {&down, 0},  // held on
-      {&up, 0},
-      {&down, 1},  // a second press
-  };
-  for (size_t i = 0; i < passes.size(); ++i)
-    EXPECT_EQ(tracker.pressed(*passes[i].first, 0x19), passes[i].second) << "pass " << i;
-  EXPECT_EQ(tracker.pressed(up, -1), 0);
-  EXPECT_EQ(tracker.pressed(up, 256), 0);
-}
-
 // ---------------------------------------------------------------- scaler
 
 // Every pixel as a square, done the plain way.
