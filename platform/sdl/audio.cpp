@@ -20,6 +20,7 @@ constexpr int MusicLevel = 112;  // percent
 
 SDL_AudioDeviceID device = 0;
 bool startedAudioSubsystem = false;
+bool deviceLeft = false;
 xmp_context player = nullptr;
 bool playerLoaded = false;
 
@@ -44,7 +45,9 @@ void unloadPlayer() {
 // exit() from anywhere (Xlib's fatal-error path among them) frees the mixer's
 // memory in the static destructors: the mixing thread must be gone first.
 // Registered after the mixer was made, this runs before its destructor.
-void closeAtExit() { closeAudioDevice(); }
+void closeAtExit() {
+  if (!deviceLeft) closeAudioDevice();
+}
 
 }  // namespace
 
@@ -84,6 +87,12 @@ void closeAudioDevice() {
   if (startedAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   startedAudioSubsystem = false;
   resetAudio();
+}
+
+void leaveAudioDevice() {
+  // Once this returns the callback is not running, and it is not called again.
+  if (device != 0) SDL_PauseAudioDevice(device, 1);
+  deviceLeft = true;
 }
 
 // ---------------------------------------------------------------- the music player

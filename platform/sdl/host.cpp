@@ -441,11 +441,14 @@ void startPlatform() {
 void stopPlatform() {
   closeWindow(0);
   resetSprites();
-  closeAudioDevice();
   // SDL's own end destroys what windows are left and closes the display,
   // asking the server on the way: not of a display already lost. The
   // process ends next, and the server forgets its windows with it.
   const bool lost = host::displayLostNoted();
+  if (lost)
+    leaveAudioDevice();
+  else
+    closeAudioDevice();
   if (state.video && !lost) {
     host::settleDisplay();
     SDL_SetEventFilter(nullptr, nullptr);

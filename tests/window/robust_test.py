@@ -182,7 +182,8 @@ def test_destroyed(program, runs):
                 game.wait_title()
                 check(x.window_name(game.window).endswith(f"best {KEPT_BEST}"),
                       f"caption {x.window_name(game.window)!r}")
-                x.run("xdotool", "windowclose", str(game.window))
+                # Timed from the server's taking the request, not from a tool's start.
+                x.destroy_window(game.window)
                 ended = game.wait_end(HUNG_AFTER)
                 check(ended is not None, f"run {run}: still alive {HUNG_AFTER} s after its window "
                       "was destroyed")

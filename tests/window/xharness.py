@@ -199,6 +199,23 @@ def press_until(what, condition, timeout=20.0, button=1):
         run("xdotool", "mouseup", str(button))
 
 
+def destroy_window(window):
+    """Destroys another client's window, as `xdotool windowclose` does, and
+    returns once the server has done it."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("cannot open the display")
+    x.XDestroyWindow(display, window)
+    x.XSync(display, 0)
+    x.XCloseDisplay(display)
+
+
 class _ClientMessage(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
                 ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
