@@ -17,7 +17,10 @@
 #include "platform/sdl/audio_device.h"
 #include "platform/sdl/host_end.h"
 #include "platform/sdl/host_hooks.h"
-#include "platform/core/host_input.h"
+#include "platform/core/frame_pacer.h"
+#include "platform/core/keyboard.h"
+#include "platform/core/picture_layout.h"
+#include "platform/core/seed_text.h"
 #include "platform/sdl/host_keys.h"
 #include "platform/sdl/host_x11.h"
 #include "platform/platform.h"
@@ -440,6 +443,7 @@ void startPlatform() {
 
 void stopPlatform() {
   closeWindow(0);
+  host::finishSavesBeforeTheEnd();
   resetSprites();
   // SDL's own end destroys what windows are left and closes the display,
   // asking the server on the way: not of a display already lost. The
@@ -491,7 +495,14 @@ void showMessage(const char* caption, const char* text, int32_t flags) {
   SDL_Window* owner = state.window != nullptr && SDL_GetKeyboardFocus() == state.window
                           ? state.window
                           : nullptr;
-  if (SDL_ShowSimpleMessageBox(icon, caption, text, owner) != 0)
+  if (owner != nullptr) {
+    if (SDL_ShowSimpleMessageBox(icon, caption, text, owner) != 0)
+      std::fprintf(stderr, "%s: %s\n", caption, text);
+    return;
+  }
+  // With no window of ours, the box lives in a process that a signal can
+  // end with all it started; the line then says what the box said.
+  if (!host::runAlone([&] { return SDL_ShowSimpleMessageBox(icon, caption, text, nullptr) == 0; }))
     std::fprintf(stderr, "%s: %s\n", caption, text);
 }
 
