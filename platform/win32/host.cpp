@@ -141,7 +141,8 @@ void noteKey(UINT message, WPARAM wParam, LPARAM lParam) {
   const uint8_t key = host::directInputKeyFromMessage(uint32_t(wParam), lParam);
   if (key == 0) return;
   const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-  if (down && !host::keyRepeats(lParam)) state.keyboard.wentDown(key);
+  // Told in the order the messages came, before the snapshot that follows.
+  if (!(down && host::keyRepeats(lParam))) state.keyboard.told(key, down);
   state.keysDown[key] = down ? 0x80 : 0;
   state.keyVk[key] = uint8_t(wParam);
 }
