@@ -236,6 +236,9 @@ def play_session(game):
     print("a click outside the start area started nothing")
 
     game.click_start()
+    # Away from the Santas before the game begins: where the click left the
+    # cursor depends on the frame the host reckons, and a touch would jump.
+    game.move_game(600, 60)
     before_click = game.audio_at_click
     started = time.monotonic()
     game.wait_screen("the game", game.game_shown, 15)
