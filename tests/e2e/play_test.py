@@ -298,6 +298,15 @@ def escape_during_game(program, workdir):
         game.stop()
 
 
+def click_close_box(game, timeout):
+    """Clicks the close box at the right end of the title bar: the exit
+    code, or None when the program did not end within `timeout` seconds."""
+    _, right, top, _ = x.frame_extents(game.window)
+    x.move_to(game.cx + 640 + right - top // 2 - 1, game.cy - top // 2)
+    x.hold_button()
+    return x.wait_exit(game.process, timeout)
+
+
 def close_box_during_game_over(program, workdir):
     game = Game(program, os.path.join(workdir, "over.raw"))
     try:
@@ -305,11 +314,7 @@ def close_box_during_game_over(program, workdir):
         game.wait_screen("the game", game.game_shown, 10)
         game.move_game(600, 60)
         game.wait_screen('"Game Over"', game.game_over_text, 40)
-        # The close box at the right end of the title bar.
-        left, right, top, _ = x.frame_extents(game.window)
-        x.move_to(game.cx + 640 + right - top // 2 - 1, game.cy - top // 2)
-        x.hold_button()
-        code = x.wait_exit(game.process, 8)
+        code = click_close_box(game, 8)
         check(code == 0, f"exit code {code} after the close box in the game-over fade")
         print("close box during the game-over fade: exit code 0")
     finally:

@@ -139,11 +139,7 @@ def first_title_frame(program, prefix, photograph, workdir):
         print(f"the first title frame for seed {SEED} equals the Linux program's, "
               "all 640 x 400 pixels")
 
-        # The close box at the right end of the title bar.
-        _, right, top, _ = x.frame_extents(game.window)
-        x.move_to(game.cx + 640 + right - top // 2 - 1, game.cy - top // 2)
-        x.hold_button()
-        code = x.wait_exit(game.process, 15)
+        code = e2e.click_close_box(game, 15)
         check(code == 0, f"exit code {code} after the close box")
         print("the close box: exit code 0")
     finally:
