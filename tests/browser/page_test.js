@@ -178,8 +178,8 @@ async function desktop(browser, origin) {
   await w.open(`${origin}/`);
   await w.canvas.waitScreen('the title', titleShown, 30000);
   await page.mouse.move(...w.at(100, 330));
-  await page.mouse.down();
-  await page.mouse.up();
+  // Down and up sent together reach the page between two of its frames.
+  await Promise.all([page.mouse.down(), page.mouse.up()]);
   await w.canvas.waitScreen('the game after a short click', gameShown, 20000);
   console.log('a click as short as the mouse makes it started the game');
 
