@@ -14,7 +14,7 @@
 #include "media/catalogue.h"
 #include "platform/core/audio_mixer.h"
 #include "platform/platform.h"
-#include "tests/audio/render.h"
+#include "tests/support/audio_render.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <thread>
 #include <vector>
 
-#include "game/records.h"
+#include "model/records.h"
 #include "media/assets.h"
 #include "media/catalogue.h"
 #include "platform/sdl/audio_device.h"
 #include "platform/core/audio_mixer.h"
 #include "platform/core/audio_probe.h"
 #include "platform/platform.h"
-#include "tests/audio/render.h"
+#include "tests/support/audio_render.h"
 
 namespace {
 
