@@ -5,8 +5,9 @@
 //      is bigger; a tap starts the game, and the lifted finger leaves no
 //      cursor behind to make the Santa under it jump; a full storage is
 //      told once;
-//   2. a whole scale at pixel ratio 2.625: every game pixel is an even
-//      3 x 3 square of the screen's, none a row or column off;
+//   2. a whole scale at pixel ratio 3, the picture's corner and size between
+//      CSS pixels: every game pixel is an even 4 x 4 square of the screen's,
+//      none a row or column off;
 //   3. a desktop: a click as short as the mouse makes it starts the game;
 //      while it runs the page takes only the game's keys; once it ends, Tab
 //      and Enter reach "Play again" and play again; and the console has
