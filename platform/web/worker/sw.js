@@ -22,6 +22,8 @@ self.addEventListener('activate', (event) => {
   event.waitUntil((async () => {
     for (const name of await caches.keys())
       if (name.startsWith('yuletrain-') && name !== Kept) await caches.delete(name);
+    // The page's own request goes out while the worker wakes, not after.
+    if (self.registration.navigationPreload) await self.registration.navigationPreload.enable();
     await self.clients.claim();
   })());
 });
@@ -31,7 +33,7 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   event.respondWith((async () => {
     try {
-      return await fetch(request);
+      return (await event.preloadResponse) || await fetch(request);
     } catch (offline) {
       // ?seed=<n> and the like choose nothing among the files.
       const kept = await caches.match(request, { cacheName: Kept, ignoreSearch: true });
