@@ -1,5 +1,5 @@
 # Settings of a build for a browser (YULE_HOST=web, emscripten's toolchain):
-# no SDL, SDL_ttf, libxmp or FreeType. The asset makers are not built here:
+# no SDL, SDL_ttf or FreeType. The asset makers are not built here:
 # those of the native build YULE_NATIVE_TOOLS names run, as they were built.
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "YULE_HOST=web builds with emscripten's toolchain file")
@@ -20,16 +20,13 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${YULE_NODE_PATH
 set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${YULE_NODE_PATH})
 
 set(YULE_SITE_DIR ${PROJECT_BINARY_DIR}/site CACHE PATH "Where the site is put together")
-set(YULE_CHIPTUNE_DIR ${PROJECT_SOURCE_DIR}/node_modules/chiptune3
-  CACHE PATH "The browser's module player, as npm ci puts it")
 
 set(YULE_SITE_URL "" CACHE STRING
   "The address the site is published at, ending in /: link previews then name its picture in full")
 
 # yule_web_site(<game target>): the game as <target>.js and .wasm for a page,
-# and the target `site` that puts the page, the game, the module player, the
-# icons and the worker that keeps them all for offline play together in
-# YULE_SITE_DIR.
+# and the target `site` that puts the page, the game, the icons and the
+# worker that keeps them all for offline play together in YULE_SITE_DIR.
 function(yule_web_site game)
   target_link_options(${game} PRIVATE -sENVIRONMENT=web)
   set(page ${PROJECT_SOURCE_DIR}/platform/web/page)
@@ -38,15 +35,6 @@ function(yule_web_site game)
   configure_file(${page}/index.html ${CMAKE_CURRENT_BINARY_DIR}/index.html @ONLY)
   # The title screen, as link previews show the site.
   configure_file(${PROJECT_SOURCE_DIR}/docs/title.png ${CMAKE_CURRENT_BINARY_DIR}/preview.png COPYONLY)
-  set(chiptune_files
-    ${YULE_CHIPTUNE_DIR}/chiptune3.js
-    ${YULE_CHIPTUNE_DIR}/chiptune3.worklet.js
-    ${YULE_CHIPTUNE_DIR}/libopenmpt.worklet.js)
-  foreach(file IN LISTS chiptune_files)
-    if(NOT EXISTS ${file})
-      message(FATAL_ERROR "${file} is missing: run `npm ci` in ${PROJECT_SOURCE_DIR}")
-    endif()
-  endforeach()
   # The tab's icon, the phone's home-screen icon and the installed game's.
   set(icons "")
   foreach(icon IN ITEMS favicon:32 touch-icon:180 icon-192:192 icon-512:512)
@@ -63,7 +51,7 @@ function(yule_web_site game)
     list(APPEND icons ${png})
   endforeach()
   set(site_files ${CMAKE_CURRENT_BINARY_DIR}/index.html ${CMAKE_CURRENT_BINARY_DIR}/preview.png
-    ${page_files} ${chiptune_files} ${icons}
+    ${page_files} ${icons}
     $<TARGET_FILE:${game}> $<TARGET_FILE_DIR:${game}>/${game}.wasm)
   # The worker keeps exactly the files copied here, whatever they are.
   set(file_list ${CMAKE_CURRENT_BINARY_DIR}/site_files.txt)

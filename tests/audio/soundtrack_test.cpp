@@ -50,10 +50,9 @@ TEST_F(Soundtrack, TheModuleHasItsShape) {
   EXPECT_EQ(m.channels, 4);
   EXPECT_EQ(m.instruments, 9);
   EXPECT_EQ(m.samples, 9);
-  // The file holds 5 patterns; the player adds one blank pattern of its own.
   EXPECT_EQ(buffer_[70] | buffer_[71] << 8, 5);
-  ASSERT_GE(m.patterns, 5);
-  EXPECT_EQ(std::vector<int32_t>(m.patternRows.begin(), m.patternRows.begin() + 5), std::vector<int32_t>(5, 64));
+  EXPECT_EQ(m.patterns, 5);
+  EXPECT_EQ(m.patternRows, std::vector<int32_t>(5, 64));
   EXPECT_EQ(m.orders, (std::vector<int32_t>{4, 0, 1, 2, 3}));
   EXPECT_EQ(m.restart, 0);
   EXPECT_EQ(m.speed, 5);

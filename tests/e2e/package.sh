@@ -55,6 +55,7 @@ for file in "${files[@]}"; do
 done
 [ -x "$root/usr/games/yuletrain" ] || fail "/usr/games/yuletrain is not a program"
 [[ $depends == *libsdl2-2.0-0* ]] || fail "no SDL2 in the run-time dependencies: $depends"
+[[ $depends != *libxmp* ]] || fail "libxmp in the run-time dependencies: $depends"
 echo "files: ${#files[@]} in place; depends: $depends"
 
 # The menu runs the entry's Exec line through the desktop's PATH, which holds
