@@ -98,27 +98,8 @@ class Session {
     }
   }
 
-  // The pictures the browser composes while `during` runs, as the protocol's
-  // screencast sends them: every frame it can, which screenshots one by one
-  // are too slow to catch on a busy machine. Gives back a function that
-  // decodes them: decoding as they come would hold up the driving.
-  async screencast(during, limit = 300) {
-    const client = await this.page.createCDPSession();
-    const frames = [];
-    client.on('Page.screencastFrame', ({ data, sessionId }) => {
-      if (frames.length < limit) frames.push(data);
-      client.send('Page.screencastFrameAck', { sessionId }).catch(() => {});
-    });
-    const viewport = this.page.viewport();
-    await client.send('Page.startScreencast', {
-      format: 'png', everyNthFrame: 1, maxWidth: viewport.width, maxHeight: viewport.height });
-    try {
-      await during();
-    } finally {
-      await client.send('Page.stopScreencast').catch(() => {});
-      await client.detach().catch(() => {});
-    }
-    return () => frames.map((data) => this.canvas.pictureInPage(h.readPng(Buffer.from(data, 'base64'))));
+  screencast(during, limit) {
+    return this.canvas.screencast(during, limit);
   }
 
   async pageText() {
