@@ -2,7 +2,7 @@
 
 #include "game/best_score.h"
 #include "game/desktop.h"
-#include "game/records.h"
+#include "model/records.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
 #include "play/gameplay.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game/records.h"
+#include "model/records.h"
 #include "game/shell.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
