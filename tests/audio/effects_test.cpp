@@ -5,19 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 #include "media/assets.h"
 #include "media/catalogue.h"
 #include "platform/core/audio_mixer.h"
 #include "platform/platform.h"
-#include "tests/audio/render.h"
+#include "tests/support/audio_fft.h"
+#include "tests/support/audio_render.h"
 
 namespace {
 
 using audio_test::played;
-constexpr double Pi = std::numbers::pi;
 
 double peakOf(const std::vector<double>& x, size_t from) {
   double peak = 0;
@@ -27,25 +26,15 @@ double peakOf(const std::vector<double>& x, size_t from) {
 
 double decibels(double ratio) { return 20 * std::log10(std::max(ratio, 1e-9)); }
 
-// The share of a signal's energy above `cutoff` hertz, in dB: what is left
-// once a steep low-pass, a Blackman-windowed sinc of 1023 taps, has taken the
-// rest. The whole convolution is kept, so nothing is lost at the ends.
+// The share of a signal's energy above `cutoff` hertz, in dB, over the whole
+// signal: a sound that starts and ends in silence needs no window.
 double energyAbove(const std::vector<double>& x, double rate, double cutoff) {
-  constexpr long Half = 511;
-  std::vector<double> taps(2 * Half + 1);
-  const double fc = cutoff / rate;
-  for (long k = -Half; k <= Half; ++k) {
-    const double sinc = k == 0 ? 2 * fc : std::sin(2 * Pi * fc * double(k)) / (Pi * double(k));
-    const double a = Pi * double(k) / Half;
-    taps[size_t(k + Half)] = sinc * (0.42 + 0.5 * std::cos(a) + 0.08 * std::cos(2 * a));
-  }
-  auto at = [&](long i) { return i >= 0 && i < long(x.size()) ? x[size_t(i)] : 0.0; };
+  const std::vector<double> power = audio_test::powerSpectrum(x);
+  const double binHz = rate / double(2 * (power.size() - 1));
   double total = 0, above = 0;
-  for (long i = -Half; i < long(x.size()) + Half; ++i) {
-    double low = 0;
-    for (long k = -Half; k <= Half; ++k) low += taps[size_t(k + Half)] * at(i - k);
-    above += (at(i) - low) * (at(i) - low);
-    total += at(i) * at(i);
+  for (size_t k = 0; k < power.size(); ++k) {
+    total += power[k];
+    if (double(k) * binHz >= cutoff) above += power[k];
   }
   return 10 * std::log10(std::max(above / total, 1e-12));
 }
