@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/records.h"
+#include "model/records.h"
 #include "media/assets.h"
 
 namespace embedded {
