@@ -127,15 +127,16 @@ inline constexpr int32_t VkLButton = 1;
 // Snapshot of all 256 keys, taken only while the window has the keyboard
 // focus; otherwise the previous snapshot stays. Non-zero when fresh.
 int32_t pollKeyboard();
-// 1 exactly once per press: on the first call that finds the key up in the
-// snapshot after a call that found it down; 0 otherwise.
+// 1 exactly once per press that reached the window, on a call after its
+// let-go was seen in a snapshot or told to the window (a tap between two
+// snapshots counts too); one a call, so taps faster than the calls come one
+// after another. 0 otherwise.
 int32_t keyReleased(int32_t key);
-// 1 exactly once per press: on the first call that finds the key down in the
-// snapshot after a call that found it up, or that follows a press the window
-// was told of (a tap between two snapshots); a key held since before the
-// first call is not pressed. 0 otherwise.
+// 1 exactly once per press that reached the window, in the same way; a key
+// held since before the first snapshot is not pressed. 0 otherwise.
 int32_t keyPressed(int32_t key);
-// 1 while the key is down in the last snapshot, 0 otherwise.
+// 1 while the key is down in the last snapshot, or when it went down at all
+// since the snapshot before (a chord sent at once); 0 otherwise.
 int32_t keyHeld(int32_t key);
 // Cursor position on the desktop minus the window's OUTER top-left corner
 // (frame and title bar included); unclamped, read fresh at every call.

@@ -32,6 +32,8 @@ using host::Point;
 // 20 above), and the touch boxes sit where a desktop player finds them.
 constexpr Point WindowFrame{1, 20};
 constexpr int32_t WindowHandle = 1;
+// Key events a frame takes at most, as the page keeps them.
+constexpr size_t MostKeyEvents = 256;
 
 struct Host {
   bool page = false;
@@ -206,10 +208,13 @@ int32_t fullscreen() { return 0; }
 
 int32_t pollKeyboard() {
   if (!state.page) return 0;
-  KeySnapshot held{}, pressed{};
-  const bool focused = yule_readKeys(held.data(), pressed.data()) != 0;
-  for (size_t k = 0; k < pressed.size(); ++k)
-    if (pressed[k] != 0) state.keyboard.wentDown(int32_t(k));
+  KeySnapshot held{};
+  std::array<uint16_t, MostKeyEvents> events{};
+  int32_t count = 0;
+  const bool focused =
+      yule_readKeys(held.data(), events.data(), int32_t(events.size()), &count) != 0;
+  for (int32_t i = 0; i < count; ++i)
+    state.keyboard.told(events[size_t(i)] & 0xFF, events[size_t(i)] >= 256);
   // Without the focus the last snapshot stays, as on the desktop.
   if (!focused) return 0;
   for (uint8_t& key : held) key = key != 0 ? 0x80 : 0;

@@ -13,7 +13,10 @@ mergeInto(LibraryManager.library, {
     keyNumbers: {},
     // Made at start-up: a library's values are written out as text.
     held: null,
-    pressed: null,
+    // Keys down and up since the game last read them (number, plus 256 for
+    // down), up to a frame's worth: more than that is a flood.
+    keyEvents: [],
+    mostKeyEvents: 256,
     focused: true,
     pointer: {x: 0, y: 0, down: false, pressed: false, touchUnseen: false, releaseAfterRead: false},
     // Pacing: the game waits in `wake` until the next frame slot comes.
@@ -82,12 +85,9 @@ mergeInto(LibraryManager.library, {
       H.gesture();
       var number = H.keyNumbers[event.code];
       if (!number) return;
-      if (down) {
-        if (!H.held[number] && !event.repeat) H.pressed[number] = 1;
-        H.held[number] = 1;
-      } else {
-        H.held[number] = 0;
-      }
+      if (!event.repeat && H.keyEvents.length < H.mostKeyEvents)
+        H.keyEvents.push(number + (down ? 256 : 0));
+      H.held[number] = down ? 1 : 0;
       // The browser keeps its own shortcuts and its fullscreen key.
       if (!event.ctrlKey && !event.metaKey && event.code !== 'F11') event.preventDefault();
     },
@@ -155,7 +155,6 @@ mergeInto(LibraryManager.library, {
   yule_hasPage: function() {
     var H = YuleHost;
     H.held = new Uint8Array(256);
-    H.pressed = new Uint8Array(256);
     return (typeof window !== 'undefined' && typeof document !== 'undefined') ? 1 : 0;
   },
 
@@ -223,11 +222,13 @@ mergeInto(LibraryManager.library, {
   },
 
   yule_readKeys__deps: ['$YuleHost'],
-  yule_readKeys: function(held, pressed) {
+  yule_readKeys: function(held, events, most, count) {
     var H = YuleHost;
     HEAPU8.set(H.held, held);
-    HEAPU8.set(H.pressed, pressed);
-    H.pressed.fill(0);
+    var n = Math.min(H.keyEvents.length, most);
+    for (var i = 0; i < n; ++i) HEAPU16[(events >> 1) + i] = H.keyEvents[i];
+    HEAP32[count >> 2] = n;
+    H.keyEvents.length = 0;
     return H.focused ? 1 : 0;
   },
 
