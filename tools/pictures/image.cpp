@@ -28,26 +28,6 @@ void Image::fillRect(int x, int y, int w, int h, Rgb c) {
     for (int i = x; i < x + w; ++i) set(i, j, c);
 }
 
-void Image::fillEllipse(double cx, double cy, double rx, double ry, Rgb c) {
-  for (int y = int(std::floor(cy - ry)); y <= int(std::ceil(cy + ry)); ++y)
-    for (int x = int(std::floor(cx - rx)); x <= int(std::ceil(cx + rx)); ++x) {
-      const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
-      if (dx * dx + dy * dy <= 1.0) set(x, y, c);
-    }
-}
-
-void Image::drawLine(double x0, double y0, double x1, double y1, double thickness, Rgb c) {
-  const double r = thickness / 2;
-  const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
-  for (int y = int(std::floor(std::min(y0, y1) - r)); y <= int(std::ceil(std::max(y0, y1) + r)); ++y)
-    for (int x = int(std::floor(std::min(x0, x1) - r)); x <= int(std::ceil(std::max(x0, x1) + r)); ++x) {
-      const double px = x + 0.5, py = y + 0.5;
-      const double t = len2 > 0 ? std::clamp(((px - x0) * dx + (py - y0) * dy) / len2, 0.0, 1.0) : 0.0;
-      const double ex = px - (x0 + t * dx), ey = py - (y0 + t * dy);
-      if (ex * ex + ey * ey <= r * r) set(x, y, c);
-    }
-}
-
 void Image::fillPolygon(const std::vector<std::pair<double, double>>& points, Rgb c) {
   fillPolygon(points, [c](int, int) { return c; });
 }
@@ -66,12 +46,6 @@ void Image::fillPolygon(const std::vector<std::pair<double, double>>& points,
     for (size_t i = 0; i + 1 < xs.size(); i += 2)
       for (int x = int(std::ceil(xs[i] - 0.5)); x + 0.5 < xs[i + 1]; ++x) set(x, y, paint(x, y));
   }
-}
-
-void Image::paste(const Image& src, int x, int y, Rgb skip) {
-  for (int j = 0; j < src.height(); ++j)
-    for (int i = 0; i < src.width(); ++i)
-      if (src.at(i, j) != skip) set(x + i, y + j, src.at(i, j));
 }
 
 Image Image::mirrored() const {
