@@ -27,7 +27,9 @@ set(YULE_CHIPTUNE_DIR ${PROJECT_SOURCE_DIR}/node_modules/chiptune3
 # and the target `site` that puts the page, the game, the module player and
 # the icon together in YULE_SITE_DIR.
 function(yule_web_site game)
-  target_link_options(${game} PRIVATE -sENVIRONMENT=web)
+  # The page holds the game back while it unpacks a replay's link.
+  target_link_options(${game} PRIVATE -sENVIRONMENT=web
+    "-sEXPORTED_RUNTIME_METHODS=['addRunDependency','removeRunDependency']")
   set(page ${PROJECT_SOURCE_DIR}/platform/web/page)
   file(GLOB page_files CONFIGURE_DEPENDS ${page}/*)
   set(chiptune_files

@@ -9,44 +9,25 @@
 #include <string>
 
 #include "game/records.h"
-#include "game/shell.h"
+#include "game/pass.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
 #include "platform/core/screen.h"
-#include "play/gameplay.h"
-#include "screens/ticker.h"
-#include "screens/title.h"
 
 namespace {
 
 using game::g;
-
-constexpr int16_t FreshPress = -32767;  // what GetAsyncKeyState says for a new click
 
 struct Cursor {
   int32_t x;
   int32_t y;
 };
 
-// One pass of the main loop's frame step, with the cursor and the left
-// button given instead of read from a window.
+// One frame as the main loop runs it, with the cursor and the left button
+// given instead of read from a window. A game it ends offers no score: the
+// pictures keep nothing of the player's.
 void frame(Cursor cursor, bool click = false) {
-  g.mouseX = cursor.x;
-  g.mouseY = cursor.y;
-  switch (g.records.gameState) {
-    case game::Title:
-      screens::titleFrame();
-      screens::tickerFrame();
-      game::applyStartClick(click ? FreshPress : 0);
-      break;
-    case game::StartFade:
-      screens::titleFrame();
-      break;
-    case game::Playing:
-    case game::GameOverFade:
-      play::gameplayFrame(g.mouseX, g.mouseY);
-      break;
-  }
+  game::runFrame({cursor.x, cursor.y, click ? game::FreshPress : int16_t(0)});
 }
 
 void frames(int count, Cursor cursor) {

@@ -228,4 +228,12 @@ int16_t GetAsyncKeyState(int32_t virtualKey) {
   return state.leftButton.query((button & 1) != 0);
 }
 
+// ---------------------------------------------------------------- replays
+
+std::string replayToWatch() {
+  int32_t size = 0;
+  std::unique_ptr<uint8_t, decltype(&std::free)> bytes(yule_takeWatchedReplay(&size), &std::free);
+  return bytes ? std::string(reinterpret_cast<const char*>(bytes.get()), size_t(size)) : std::string();
+}
+
 }  // namespace platform
