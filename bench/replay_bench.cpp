@@ -20,7 +20,7 @@ void BM_RecordFrame(benchmark::State& state) {
   benchmark::DoNotOptimize(recorder.finished().runs.size());
   bench::endGame();
 }
-// A day of frames at most, as a game can last no longer in one replay.
+// Half an hour of frames: a long game, its runs growing as they do in play.
 BENCHMARK(BM_RecordFrame)->Iterations(61 * 60 * 30)->Repetitions(5)->Unit(benchmark::kNanosecond);
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "game/records.h"
 #include "game/pass.h"
-#include "media/catalogue.h"
+#include "game/shell.h"
 #include "platform/platform.h"
 #include "platform/core/screen.h"
 
@@ -49,20 +49,10 @@ bool save(const std::string& path) {
   return std::fclose(file) == 0 && written;
 }
 
-void startGame() {
-  platform::startPlatform();  // seeds the generator, from YULETRAIN_SEED when set
-  game::setFirstStartupValues();
-  game::setRemainingStartupValues();
-  platform::setScreenActive(true);
-  media::makeFonts();
-  media::makeSounds();
-  media::makeSprites();
-}
-
 const Cursor away{600, 60};  // over the sky, touching no Santa
 
 int photographFirstTitle(const std::string& file) {
-  startGame();
+  game::startHidden();  // seeds the generator, from YULETRAIN_SEED when set
   frame(away);
   const bool ok = save(file);
   platform::stopPlatform();
@@ -79,7 +69,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  startGame();
+  game::startHidden();  // seeds the generator, from YULETRAIN_SEED when set
 
   const Cursor largeSanta{100, 330};
   bool ok = true;
