@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -6,6 +8,18 @@
 #include "game/options.h"
 #include "game/shell.h"
 #include "platform/platform.h"
+
+namespace {
+
+// An answer that could not be written (a full disk, a closed pipe) is not a
+// success.
+int written(int code) {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return code;
+  std::fprintf(stderr, "yuletrain: cannot write the answer: %s\n", std::strerror(errno));
+  return 1;
+}
+
+}  // namespace
 
 // Help, version and the reset of the best score are answered before anything
 // else starts: no window, no audio device. A line the game does not
@@ -24,12 +38,12 @@ int main(int argc, char** argv) {
         {platform::bestReplayLocation(), "the replay of your best game (--watch-best)"},
     };
     std::fputs(game::helpText(files).c_str(), stdout);
-    return 0;
+    return written(0);
   }
   if (parsed.options.version) {
     std::fputs(game::versionText().c_str(), stdout);
-    return 0;
+    return written(0);
   }
-  if (parsed.options.resetBest) return game::resetBestScoreCommand();
+  if (parsed.options.resetBest) return written(game::resetBestScoreCommand());
   return game::run(parsed.options);
 }

@@ -21,6 +21,8 @@ constexpr int32_t PausedDimming = 140;
 
 struct Desk {
   Settings settings;
+  std::string keptText;  // the file as read, whose other lines a save keeps
+  bool unread = false;   // the file could not be read: it is never replaced
   bool paused = false;
   bool saveFailed = false;  // said once; later saves stay quiet
 };
@@ -30,9 +32,14 @@ Desk desk;
 void say(const std::string& line) { std::fprintf(stderr, "yuletrain: %s\n", line.c_str()); }
 
 void save() {
-  if (settingsPlace().empty()) return;  // said once at start-up
+  if (settingsPlace().empty() || desk.unread) return;  // said once at start-up
   std::string problem;
-  if (writeSettings(formatSettings(desk.settings), problem) != 0 || desk.saveFailed) return;
+  const std::string text = formatSettings(desk.settings, desk.keptText);
+  if (writeSettings(text, problem) != 0) {
+    desk.keptText = text;
+    return;
+  }
+  if (desk.saveFailed) return;
   say(problem + "; settings will not be kept");
   desk.saveFailed = true;
 }
@@ -42,8 +49,16 @@ Settings load() {
   std::string text, problem;
   const int32_t read = readSettings(text, problem);
   if (read == SettingsRead) {
-    if (const auto settings = parseSettings(text)) return *settings;
+    if (const auto settings = parseSettings(text)) {
+      desk.keptText = text;
+      return *settings;
+    }
     say(settingsPlace() + " is damaged; starting with the default settings");
+    return {};
+  }
+  if (read == SettingsUnreadable) {
+    desk.unread = true;
+    say(problem + "; starting with the default settings, which will not be kept");
     return {};
   }
   say(problem + "; starting with the default settings");
@@ -91,12 +106,13 @@ int32_t prepare(const Options& options) {
   if (desk.settings != kept) save();
   muteAudio(desk.settings.mute ? 1 : 0);
   int32_t scale = desk.settings.scale;
-  // A scale asked for now is taken as it is; one kept from a larger screen
-  // is not let past what fits this one.
-  if (scale == FitScale)
-    scale = fittingScale();
-  else if (!options.scale)
-    scale = std::min(scale, fittingScale());
+  // No scale is let past what fits this screen: one kept from a larger
+  // screen is lowered quietly, one asked for now with a line saying so.
+  const int32_t fitting = fittingScale();
+  if (scale != FitScale && scale > fitting && options.scale)
+    say("scale " + std::to_string(scale) + " does not fit this screen; using " +
+        std::to_string(fitting));
+  scale = scale == FitScale ? fitting : std::min(scale, fitting);
   setWindowScale(scale);
   setFullscreen(desk.settings.fullscreen ? 1 : 0);
   return scale;

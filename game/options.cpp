@@ -66,6 +66,21 @@ constexpr OptionRule rules[] = {
      }},
 };
 
+// An argument as a terminal may show it: control characters escaped, so
+// that no argument can move the cursor or change the terminal's state.
+std::string shown(std::string_view argument) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  std::string text;
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f || c == '\\')
+      text += std::string("\\x") + Hex[byte >> 4] + Hex[byte & 15];
+    else
+      text += c;
+  }
+  return text;
+}
+
 const OptionRule* findRule(std::string_view name) {
   for (const OptionRule& rule : rules)
     if (name == rule.name || (rule.shortName != nullptr && name == rule.shortName)) return &rule;
@@ -83,13 +98,13 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument.size() < 2 || argument[0] != '-')
-      return fail("unexpected argument '" + std::string(argument) + "'");
+      return fail("unexpected argument '" + shown(argument) + "'");
     const size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
     const OptionRule* rule = argument.starts_with("--") || equals == std::string_view::npos
                                  ? findRule(name)
                                  : nullptr;
-    if (rule == nullptr) return fail("unknown option '" + std::string(argument) + "'");
+    if (rule == nullptr) return fail("unknown option '" + shown(argument) + "'");
     std::string_view value;
     if (rule->value == nullptr) {
       if (equals != std::string_view::npos)
@@ -102,7 +117,7 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& arguments) {
       return fail(std::string("option ") + rule->name + " needs a value");
     }
     if (!rule->apply(parsed.options, value))
-      return fail("bad value '" + std::string(value) + "' for " + rule->name + ": " + rule->help);
+      return fail("bad value '" + shown(value) + "' for " + rule->name + ": " + rule->help);
   }
   return parsed;
 }
@@ -136,7 +151,7 @@ std::string helpText(const std::vector<KeptFile>& files) {
       "  Escape              quit (when let go)\n"
       "\nFiles:\n";
   for (const KeptFile& file : files)
-    text += "  " + (file.place.empty() ? std::string("(none: HOME is not set)") : file.place) +
+    text += "  " + (file.place.empty() ? std::string("(none: neither an XDG folder nor HOME is an absolute path)") : file.place) +
             "\n      " + file.holds + "\n";
   return text;
 }

@@ -36,7 +36,7 @@ struct ParsedOptions {
 ParsedOptions parseOptions(const std::vector<std::string_view>& arguments);
 
 // A file the game keeps for the player: where it lives (empty: nowhere, as
-// HOME is not set) and what it holds.
+// no folder is set) and what it holds.
 struct KeptFile {
   std::string place;
   const char* holds;

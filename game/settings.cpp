@@ -1,6 +1,8 @@
 #include "game/settings.h"
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 
 namespace game {
 
@@ -75,13 +77,57 @@ std::optional<Settings> parseSettings(std::string_view text) {
   return settings;
 }
 
+namespace {
+
+struct Line {
+  const char* key;
+  std::string value;
+};
+
+std::vector<Line> settingLines(const Settings& settings) {
+  return {{"scale", settings.scale == FitScale ? "auto" : std::to_string(settings.scale)},
+          {"display", settings.fullscreen ? "fullscreen" : "window"},
+          {"mute", settings.mute ? "yes" : "no"}};
+}
+
+std::string lineOf(const Line& line) { return std::string(line.key) + " = " + line.value + "\n"; }
+
+// The key of a "key = value" line; empty for a comment or a blank line.
+std::string_view keyOf(std::string_view line) {
+  line = trimmed(line);
+  if (line.empty() || line.front() == '#' || line.front() == ';') return {};
+  return trimmed(line.substr(0, line.find('=')));
+}
+
+}  // namespace
+
 std::string formatSettings(const Settings& settings) {
-  return "# Yuletrain's settings, written by the game whenever they change.\n"
-         "# scale: 1 to 8, or auto; display: window or fullscreen; mute: yes or no\n"
-         "scale = " +
-         (settings.scale == FitScale ? std::string("auto") : std::to_string(settings.scale)) +
-         "\ndisplay = " + (settings.fullscreen ? "fullscreen" : "window") +
-         "\nmute = " + (settings.mute ? "yes" : "no") + "\n";
+  std::string text =
+      "# Yuletrain's settings, written by the game whenever they change.\n"
+      "# scale: 1 to 8, or auto; display: window or fullscreen; mute: yes or no\n";
+  for (const Line& line : settingLines(settings)) text += lineOf(line);
+  return text;
+}
+
+std::string formatSettings(const Settings& settings, std::string_view kept) {
+  if (kept.empty() || !parseSettings(kept)) return formatSettings(settings);
+  std::vector<Line> lines = settingLines(settings);
+  std::string text;
+  while (!kept.empty()) {
+    const size_t end = kept.find('\n');
+    const std::string_view line = kept.substr(0, end);
+    kept.remove_prefix(end == std::string_view::npos ? kept.size() : end + 1);
+    const auto known = std::find_if(lines.begin(), lines.end(),
+                                    [&](const Line& l) { return keyOf(line) == l.key; });
+    if (known == lines.end()) {
+      text += std::string(line) + "\n";
+    } else {
+      text += lineOf(*known);
+      lines.erase(known);
+    }
+  }
+  for (const Line& line : lines) text += lineOf(line);
+  return text;
 }
 
 Settings withOptions(Settings settings, const Options& options) {

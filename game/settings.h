@@ -26,6 +26,10 @@ struct Settings {
 std::optional<Settings> parseSettings(std::string_view text);
 // The text parseSettings reads back as the same settings.
 std::string formatSettings(const Settings& settings);
+// The same, written over the text kept before: each known key's line takes
+// its new value where it stands, and every other line (comments, keys of
+// another version) stays as it was. A damaged text is replaced whole.
+std::string formatSettings(const Settings& settings, std::string_view kept);
 // The settings with what the command line asked for put over them.
 Settings withOptions(Settings settings, const Options& options);
 

@@ -289,12 +289,16 @@ void stopModule();
 // ---------------------------------------------------------------- best score
 
 // The best score this user has kept, from earlier runs and this one; 0 when
-// none is kept. A damaged or unreadable store counts as 0 (one line on
-// standard error) and is replaced by the next better score.
+// none is kept. A number is read as a person would write it; a damaged store
+// counts as 0 (one line on standard error) and is replaced by the next
+// better score; one that cannot be read counts as 0 too, and is never
+// replaced.
 int32_t loadBestScore();
 // Offers a finished game's score: kept when it beats the best kept, the
-// higher winning against other games running at once. Returns the best now
-// kept. Where nothing can be kept, the run's own best stands in for it.
+// higher winning against other games running at once. Returns at once the
+// best now known; the writing may end later, off the frame loop, and the
+// run's end waits for it. Where nothing can be kept, the run's own best
+// stands in for it.
 int32_t keepBestScore(int32_t score);
 // Forgets the kept best score: 1 when none is kept any more (also when there
 // was none), 0 when it could not be removed (told on standard error).
@@ -345,13 +349,15 @@ inline constexpr int32_t SettingsRead = 1;
 inline constexpr int32_t SettingsMissing = 0;
 inline constexpr int32_t SettingsUnreadable = -1;
 // Where the player's settings are kept, as the player would look for them;
-// empty when there is no place (HOME is not set).
+// empty when there is no place (no absolute XDG folder or HOME).
 std::string settingsPlace();
 // The kept settings text, whole: SettingsRead, SettingsMissing (none kept
 // yet, or no place) or SettingsUnreadable; `problem` says why not read.
 int32_t readSettings(std::string& text, std::string& problem);
 // Keeps `text` as the settings, in place of the old ones, whole or not at
-// all: 1 when kept, 0 with `problem` saying why not.
+// all: 1 when the save is under way (it ends off the frame loop, the run's
+// end waits for it, and a failure then is told on standard error), 0 with
+// `problem` saying why not.
 int32_t writeSettings(const std::string& text, std::string& problem);
 
 }  // namespace platform

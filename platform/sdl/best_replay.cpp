@@ -1,15 +1,17 @@
 // The best game's replay, kept in a file beside the best score (the same
-// folder, replaced whole through the same rules), and the replay files and
-// links a player names.
+// folder, lock, thread that saves and rules for kept files), and the replay
+// files and links a player names.
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/core/kept_score.h"
 #include "platform/sdl/best_store.h"
 #include "platform/sdl/kept_file.h"
 
@@ -57,37 +59,47 @@ int readWhole(const std::string& path, size_t limit, std::string& bytes) {
 }  // namespace
 
 int32_t keepBestReplay(int32_t score, const std::string& replay) {
-  // Only the game whose score is the best kept leaves its replay there.
-  if (loadBestScore() != score) return 0;
   const std::string folder = best::folderFromEnvironment();
   if (folder.empty()) {
     runReplay = replay;
     return 1;
   }
-  int error = kept::makeFolders(folder);
-  if (error == 0) error = kept::replaceFile(replayPath(), replay, 0600);
-  if (error == 0) return 1;
-  std::fprintf(stderr, "yuletrain: cannot keep the best game's replay in %s: %s\n",
-               folder.c_str(), std::strerror(error));
-  runReplay = replay;
-  return 0;
+  // After the score's own save, under its lock: only the game whose score
+  // is the best kept then leaves its replay, whole or not at all.
+  kept::saveLater([folder, score, replay] {
+    const kept::Lock lock(folder + "/" + best::LockName);
+    std::string text;
+    int error = lock.error();
+    if (lock.held()) {
+      error = kept::readFile(folder + "/" + best::FileName, kept::MaxScoreText, text);
+      const kept::KeptScore found = kept::scoreFromText(text);
+      if (error != 0 || found.found != kept::Found::Score || found.score != score) return;
+      error = kept::replaceFile(folder + "/" + ReplayName, replay, 0600);
+    }
+    if (error != 0)
+      std::fprintf(stderr, "yuletrain: cannot keep the best game's replay in %s: %s\n",
+                   folder.c_str(), kept::why(error).c_str());
+  });
+  return 1;
 }
 
 int32_t loadBestReplay(std::string& replay, std::string& problem) {
   const std::string path = replayPath();
-  if (path.empty() || !runReplay.empty()) {
+  if (path.empty()) {
     replay = runReplay;
     problem = "no best game is kept yet";
     return replay.empty() ? 0 : 1;
   }
-  const int error = readWhole(path, ReplayFileLimit, replay);
+  kept::finishSaves(kept::SaveBound);
+  const int error = kept::readFile(path, ReplayFileLimit, replay);
   if (error == 0) return 1;
-  problem = error == ENOENT || error == ENOTDIR ? "no best game is kept yet"
-                                                : path + ": " + std::strerror(error);
-  return error == ENOENT || error == ENOTDIR ? 0 : -1;
+  const bool none = error == ENOENT || error == ENOTDIR;
+  problem = none ? "no best game is kept yet" : path + ": " + kept::why(error);
+  return none ? 0 : -1;
 }
 
 int32_t forgetBestReplay() {
+  kept::finishSaves(kept::SaveBound);
   runReplay.clear();
   const std::string path = replayPath();
   if (path.empty() || unlink(path.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR) return 1;

@@ -9,8 +9,11 @@
 // games ending at once cannot put a lower score over a higher one.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+
+#include "platform/core/kept_score.h"
 
 namespace platform::best {
 
@@ -20,13 +23,18 @@ inline constexpr const char* LockName = "best-score.lock";
 // $XDG_DATA_HOME/yuletrain, or $HOME/.local/share/yuletrain when that is not
 // set; a variable that is not an absolute path counts as not set. Empty
 // when neither is set: the best is then kept for the run only.
+//
+// The file is opened without following a link or blocking, only a regular
+// file is read, and a folder another user owns or anyone may write to is
+// refused. The lock is waited for a bounded time.
 std::string folderFromEnvironment();
 
+// A store may be used from the game's thread and the thread that saves.
 class Store {
  public:
   // The best kept in the folder's file, or the run's own best where that is
   // higher. A missing file is 0; a damaged or unreadable one is 0 too, told
-  // on standard error once.
+  // on standard error once. What cannot be read is never replaced.
   int32_t load(const std::string& folder);
   // Writes the score when it beats the file's (making the folder if need
   // be); returns the best now known. Where the file cannot be written the
@@ -35,16 +43,18 @@ class Store {
   // Removes the file, and forgets the run's own best: true when no best is
   // kept any more; false when the file stays (told on standard error).
   bool reset(const std::string& folder);
+  // Makes `score` the run's own best when it is higher; returns the run's best.
+  int32_t raiseRunBest(int32_t score);
 
  private:
-  // The score in the folder's file; 0 when there is none to read.
-  int32_t readKept(const std::string& folder);
-  void tellUnreadable(const std::string& path, const char* why);
-  void tellUnkept(const std::string& folder, const char* why);
+  // What the folder's file holds.
+  kept::KeptScore readKept(const std::string& folder);
+  void tellUnreadable(const std::string& path, const std::string& why);
+  void tellUnkept(const std::string& folder, const std::string& why);
 
-  int32_t runBest_ = 0;  // the best that could not be written
-  bool toldUnreadable_ = false;
-  bool toldUnkept_ = false;
+  std::atomic<int32_t> runBest_{0};  // the best not (yet) written
+  std::atomic<bool> toldUnreadable_{false};
+  std::atomic<bool> toldUnkept_{false};
 };
 
 }  // namespace platform::best

@@ -438,6 +438,7 @@ void startPlatform() {
 
 void stopPlatform() {
   closeWindow(0);
+  host::finishSavesBeforeTheEnd();
   resetSprites();
   closeAudioDevice();
   if (state.video) {
@@ -482,7 +483,14 @@ void showMessage(const char* caption, const char* text, int32_t flags) {
   SDL_Window* owner = state.window != nullptr && SDL_GetKeyboardFocus() == state.window
                           ? state.window
                           : nullptr;
-  if (SDL_ShowSimpleMessageBox(icon, caption, text, owner) != 0)
+  if (owner != nullptr) {
+    if (SDL_ShowSimpleMessageBox(icon, caption, text, owner) != 0)
+      std::fprintf(stderr, "%s: %s\n", caption, text);
+    return;
+  }
+  // With no window of ours, the box lives in a process that a signal can
+  // end with all it started; the line then says what the box said.
+  if (!host::runAlone([&] { return SDL_ShowSimpleMessageBox(icon, caption, text, nullptr) == 0; }))
     std::fprintf(stderr, "%s: %s\n", caption, text);
 }
 

@@ -1,6 +1,9 @@
 #include "platform/sdl/host_end.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -9,12 +12,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/sdl/kept_file.h"
+
 namespace platform::host {
 
 namespace {
 
 // The grace a signal gives the orderly end before the process ends anyway.
 constexpr long GraceNanoseconds = 1'500'000'000;
+// A save that has begun is given this much more, a step at a time.
+constexpr long SaveStepNanoseconds = 250'000'000;
+constexpr long SaveSteps = (kept::SaveBound.count() * 1'000'000 - GraceNanoseconds) /
+                           SaveStepNanoseconds;
 constexpr int EndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 volatile sig_atomic_t signalled = 0;
@@ -35,24 +44,57 @@ void writeError(const char* text) {
   }
 }
 
+void armGraceTimer(long nanoseconds) {
+  if (!timerMade) return;
+  itimerspec grace{};
+  grace.it_value.tv_sec = nanoseconds / 1'000'000'000;
+  grace.it_value.tv_nsec = nanoseconds % 1'000'000'000;
+  timer_settime(graceTimer, 0, &grace, nullptr);
+}
+
+// The process group of the message box shown, 0 when none is.
+volatile sig_atomic_t boxGroup = 0;
+
 void onEndSignal(int) {
   const int saved = errno;
+  if (boxGroup > 0) kill(-boxGroup, SIGTERM);
   if (signalled == 0) {
     signalled = 1;
-    if (timerMade) {
-      itimerspec grace{};
-      grace.it_value.tv_sec = GraceNanoseconds / 1'000'000'000;
-      grace.it_value.tv_nsec = GraceNanoseconds % 1'000'000'000;
-      timer_settime(graceTimer, 0, &grace, nullptr);
-    }
+    armGraceTimer(GraceNanoseconds);
   }
   errno = saved;
 }
 
+volatile sig_atomic_t saveStepsTaken = 0;
+volatile sig_atomic_t graceAfterSave = 0;
+
 // The game is stuck where it cannot be asked to end (inside Xlib, waiting for
-// a server that does not answer). Nothing is freed by _exit, so the mixing
-// thread cannot read freed memory: it stops with the process.
+// a server that does not answer), or a save is still running. Nothing is
+// freed by _exit, so the mixing thread cannot read freed memory: it stops
+// with the process.
 void onGraceOver(int) {
+  const int saved = errno;
+  if (kept::saveRunning()) {
+    // A save that has begun may finish; one that outlives its bound is
+    // dropped whole, its temporary file with it.
+    if (saveStepsTaken < SaveSteps) {
+      saveStepsTaken = saveStepsTaken + 1;
+      armGraceTimer(SaveStepNanoseconds);
+      errno = saved;
+      return;
+    }
+    kept::dropUnfinishedSave();
+    writeError(program_invocation_short_name);
+    writeError(": a save did not finish in time (the disk does not answer); ending without it\n");
+    _exit(1);
+  }
+  if (saveStepsTaken > 0 && graceAfterSave == 0) {
+    // The save ended: what is left of the orderly end gets its own grace.
+    graceAfterSave = 1;
+    armGraceTimer(GraceNanoseconds);
+    errno = saved;
+    return;
+  }
   writeError(program_invocation_short_name);
   writeError(": the display does not answer; ending without closing the window\n");
   _exit(0);
@@ -86,10 +128,58 @@ void releaseEndSignals() {
   timerMade = false;
   setHandler(SIGALRM, SIG_DFL);
   signalled = 0;
+  saveStepsTaken = 0;
+  graceAfterSave = 0;
   caught = false;
 }
 
 bool endSignalled() { return signalled != 0; }
+
+bool runAlone(const std::function<bool()>& show) {
+  const pid_t child = fork();
+  if (child < 0) return show();
+  if (child == 0) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    for (int number : EndSignals) signal(number, SIG_DFL);
+    _exit(show() ? 0 : 1);
+  }
+  setpgid(child, child);  // on both sides, so that no signal finds it unmade
+  boxGroup = child;
+  if (signalled != 0) kill(-child, SIGTERM);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  boxGroup = 0;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void finishSavesBeforeTheEnd() {
+  if (kept::finishSaves(kept::SaveBound)) return;
+  std::fprintf(stderr,
+               "%s: a save did not finish in %lld s (the disk does not answer); ending without "
+               "it\n",
+               program_invocation_short_name,
+               static_cast<long long>(kept::SaveBound.count() / 1000));
+}
+
+namespace {
+
+// Before anything else: a standard stream closed at launch would be the
+// number the next file or connection opened takes (SDL's X connection), and
+// the next message would be written into it.
+[[gnu::constructor]] void openStandardStreams() {
+  for (int number = 0; number <= 2; ++number) {
+    if (fcntl(number, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", number == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != number) {
+      dup2(opened, number);
+      close(opened);
+    }
+  }
+}
+
+}  // namespace
 
 void noteDisplayLost(const char* why) {
   if (lost.exchange(true)) return;

@@ -1,15 +1,32 @@
 #include "platform/sdl/kept_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace platform::kept {
 
 namespace {
+
+SyncFile syncFile = ::fsync;
+
+std::string withoutEndSlashes(std::string folder) {
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+bool absolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
 bool writeAll(int file, const std::string& text) {
   size_t done = 0;
@@ -25,21 +42,171 @@ bool writeAll(int file, const std::string& text) {
   return true;
 }
 
+// Opens without following a link and without blocking on a FIFO, and keeps
+// only a regular file. The descriptor, or -1 with `error` set.
+int openRegular(const std::string& path, int flags, int& error) {
+  const int file = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (file < 0) {
+    error = errno;
+    return -1;
+  }
+  struct stat status {};
+  if (fstat(file, &status) != 0)
+    error = errno;
+  else if (!S_ISREG(status.st_mode))
+    error = NotRegular;
+  else
+    return file;
+  close(file);
+  return -1;
+}
+
+// The temporary file of the save that is running, for a signal handler to
+// remove: the path is written before `temporarySet` is raised.
+char temporaryPath[PATH_MAX];
+std::atomic<bool> temporarySet{false};
+std::atomic<bool> running{false};
+
+void noteTemporary(const std::string& path) {
+  if (path.size() >= sizeof temporaryPath) return;
+  std::memcpy(temporaryPath, path.c_str(), path.size() + 1);
+  temporarySet.store(true);
+}
+
+// One thread saves, in the order the saves were handed on. Made once and
+// never destroyed: it may still be in a sync when the process ends.
+struct Saver {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::function<void()>> jobs;
+  bool busy = false;
+
+  void work() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [this] { return !jobs.empty(); });
+      std::function<void()> job = std::move(jobs.front());
+      jobs.pop_front();
+      busy = true;
+      running.store(true);
+      lock.unlock();
+      job();
+      lock.lock();
+      running.store(false);
+      busy = false;
+      changed.notify_all();
+    }
+  }
+};
+
+std::atomic<Saver*> madeSaver{nullptr};
+
+// Started by the first save: a run that saves nothing has no such thread.
+Saver& saver() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto* s = new Saver;
+    std::thread([s] { s->work(); }).detach();
+    madeSaver.store(s);
+  });
+  return *madeSaver.load();
+}
+
 }  // namespace
+
+std::string why(int error) {
+  switch (error) {
+    case NotRegular: return "not a regular file";
+    case NotOwned: return "the folder belongs to another user";
+    case OpenToAll: return "anyone may write to the folder";
+    case LockTimedOut:
+      return "another game has held its lock for more than " +
+             std::to_string(LockBound.count() / 1000) + " s";
+    case ELOOP: return "a symbolic link, which is not followed";
+    default: return std::strerror(error);
+  }
+}
+
+std::string gameFolder(const char* base, const char* home, const char* underHome) {
+  if (absolute(base)) return withoutEndSlashes(base) + "/yuletrain";
+  if (absolute(home)) return withoutEndSlashes(home) + "/" + underHome + "/yuletrain";
+  return {};
+}
+
+int checkFolder(const std::string& folder) {
+  struct stat status {};
+  if (stat(folder.c_str(), &status) != 0) return errno;
+  if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+  if (status.st_uid != geteuid()) return NotOwned;
+  if ((status.st_mode & S_IWOTH) != 0) return OpenToAll;
+  return 0;
+}
 
 int makeFolders(const std::string& folder) {
   for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
     const std::string part = folder.substr(0, slash);
     if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    if (slash == std::string::npos) return 0;
+    if (slash == std::string::npos) return checkFolder(folder);
   }
+}
+
+int readFile(const std::string& path, size_t limit, std::string& text) {
+  text.clear();
+  int error = 0;
+  const int file = openRegular(path, O_RDONLY, error);
+  if (file < 0) return error;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(file, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      error = got < 0 ? errno : 0;
+      break;
+    }
+    text.append(buffer, size_t(got));
+    if (text.size() > limit) {
+      error = EFBIG;
+      break;
+    }
+  }
+  close(file);
+  if (error != 0) text.clear();
+  return error;
+}
+
+int replaceable(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
+  return S_ISREG(status.st_mode) ? 0 : NotRegular;
+}
+
+Lock::Lock(const std::string& path) {
+  file_ = openRegular(path, O_RDWR | O_CREAT, error_);
+  if (file_ < 0) return;
+  const auto deadline = std::chrono::steady_clock::now() + LockBound;
+  while (flock(file_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    error_ = errno == EWOULDBLOCK ? LockTimedOut : errno;
+    if (error_ != LockTimedOut || std::chrono::steady_clock::now() >= deadline) {
+      close(file_);
+      file_ = -1;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  error_ = 0;
+}
+
+Lock::~Lock() {
+  if (file_ >= 0) close(file_);  // closing lets go of the lock
 }
 
 int replaceFile(const std::string& path, const std::string& text, mode_t mode) {
   std::string temporary = path + ".XXXXXX";
   const int file = mkostemp(temporary.data(), O_CLOEXEC);
   if (file < 0) return errno;
-  bool written = fchmod(file, mode) == 0 && writeAll(file, text) && fsync(file) == 0;
+  noteTemporary(temporary);
+  bool written = fchmod(file, mode) == 0 && writeAll(file, text) && syncFile(file) == 0;
   int error = written ? 0 : errno;
   if (close(file) != 0 && written) {
     written = false;
@@ -49,11 +216,35 @@ int replaceFile(const std::string& path, const std::string& text, mode_t mode) {
     written = false;
     error = errno;
   }
-  if (!written) {
-    unlink(temporary.c_str());
-    return error != 0 ? error : EIO;
-  }
+  if (!written) unlink(temporary.c_str());
+  temporarySet.store(false);
+  if (!written) return error != 0 ? error : EIO;
   return 0;
 }
+
+void saveLater(std::function<void()> job) {
+  Saver& s = saver();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  s.jobs.push_back(std::move(job));
+  s.changed.notify_all();
+}
+
+bool finishSaves(std::chrono::milliseconds bound) {
+  if (madeSaver.load() == nullptr) return true;
+  Saver& s = *madeSaver.load();
+  std::unique_lock<std::mutex> lock(s.mutex);
+  if (s.changed.wait_for(lock, bound, [&s] { return s.jobs.empty() && !s.busy; })) return true;
+  s.jobs.clear();
+  dropUnfinishedSave();
+  return false;
+}
+
+bool saveRunning() { return running.load(); }
+
+void dropUnfinishedSave() {
+  if (temporarySet.load()) unlink(temporaryPath);
+}
+
+void setSyncFile(SyncFile sync) { syncFile = sync != nullptr ? sync : ::fsync; }
 
 }  // namespace platform::kept

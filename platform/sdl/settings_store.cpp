@@ -1,36 +1,22 @@
 // The settings file: read whole, written whole through a temporary file and
-// a rename, so that a crash or a full disk never leaves half a file.
+// a rename on the thread that saves, so that a crash or a full disk never
+// leaves half a file and a slow disk never holds a frame.
 #include "platform/sdl/settings_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "platform/sdl/kept_file.h"
 #include "platform/platform.h"
+#include "platform/sdl/kept_file.h"
 
 namespace platform {
 
 namespace host {
 
-namespace {
-
-bool absolute(const char* path) { return path != nullptr && path[0] == '/'; }
-
-}  // namespace
-
 std::string settingsPath(const char* xdgConfigHome, const char* home) {
-  auto withoutEndSlashes = [](std::string directory) {
-    while (!directory.empty() && directory.back() == '/') directory.pop_back();
-    return directory;
-  };
-  if (absolute(xdgConfigHome)) return withoutEndSlashes(xdgConfigHome) + "/yuletrain/settings.ini";
-  if (absolute(home)) return withoutEndSlashes(home) + "/.config/yuletrain/settings.ini";
-  return {};
+  const std::string folder = kept::gameFolder(xdgConfigHome, home, ".config");
+  return folder.empty() ? folder : folder + "/settings.ini";
 }
 
 }  // namespace host
@@ -39,10 +25,14 @@ namespace {
 
 // Larger than any settings text the game writes by far.
 constexpr size_t MaxSettingsBytes = 64 * 1024;
+constexpr const char* NoPlace = "no place to keep settings: neither XDG_CONFIG_HOME nor HOME is an "
+                                "absolute path";
 
-std::string systemError(const std::string& what, const std::string& path, int error = errno) {
-  return what + " " + path + ": " + std::strerror(error);
+std::string failure(const std::string& what, const std::string& path, int error) {
+  return what + " " + path + ": " + kept::why(error);
 }
+
+std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 }  // namespace
 
@@ -51,55 +41,49 @@ std::string settingsPlace() {
 }
 
 int32_t readSettings(std::string& text, std::string& problem) {
+  // A save handed on earlier in this run is read back, not the file before it.
+  kept::finishSaves(kept::SaveBound);
   text.clear();
   problem.clear();
   const std::string path = settingsPlace();
   if (path.empty()) {
-    problem = "no place to keep settings: HOME is not set";
+    problem = NoPlace;
     return SettingsMissing;
   }
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    problem = errno == ENOENT ? "no settings yet in " + path : systemError("cannot read", path);
-    return errno == ENOENT ? SettingsMissing : SettingsUnreadable;
+  int error = kept::checkFolder(folderOf(path));
+  if (error == 0) error = kept::readFile(path, MaxSettingsBytes, text);
+  if (error == ENOENT || error == ENOTDIR) {
+    problem = "no settings yet in " + path;
+    return SettingsMissing;
   }
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      problem = systemError("cannot read", path);
-      close(fd);
-      return SettingsUnreadable;
-    }
-    if (n == 0) break;
-    text.append(buffer, size_t(n));
-    if (text.size() > MaxSettingsBytes) {
-      problem = path + " is too large to be settings";
-      text.clear();
-      close(fd);
-      return SettingsUnreadable;
-    }
-  }
-  close(fd);
-  return SettingsRead;
+  if (error == EFBIG)
+    problem = path + " is too large to be settings";
+  else if (error != 0)
+    problem = failure("cannot read", path, error);
+  return error == 0 ? SettingsRead : SettingsUnreadable;
 }
 
+// What can be known at once is answered at once; the sync and the rename
+// are left to the thread that saves, which tells a failure itself.
 int32_t writeSettings(const std::string& text, std::string& problem) {
   problem.clear();
   const std::string path = settingsPlace();
   if (path.empty()) {
-    problem = "no place to keep settings: HOME is not set";
+    problem = NoPlace;
     return 0;
   }
-  if (const int error = kept::makeFolders(path.substr(0, path.rfind('/'))); error != 0) {
-    problem = systemError("cannot make the folder for", path, error);
+  if (const int error = kept::makeFolders(folderOf(path)); error != 0) {
+    problem = failure("cannot keep settings in the folder of", path, error);
     return 0;
   }
-  if (const int error = kept::replaceFile(path, text, 0644); error != 0) {
-    problem = systemError("cannot save", path, error);
+  if (const int error = kept::replaceable(path); error != 0) {
+    problem = failure("cannot save", path, error);
     return 0;
   }
+  kept::saveLater([path, text] {
+    if (const int error = kept::replaceFile(path, text, 0644); error != 0)
+      std::fprintf(stderr, "yuletrain: %s\n", failure("cannot save", path, error).c_str());
+  });
   return 1;
 }
 

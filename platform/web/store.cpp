@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/kept_score.h"
 #include "platform/platform.h"
 #include "platform/web/host_js.h"
 
@@ -37,32 +38,18 @@ Kept read(const char* key) {
   return kept;
 }
 
-// Digits only, and no more than fits 32 bits; anything else is damage.
-bool parseScore(const std::string& text, int32_t* score) {
-  if (text.empty() || text.size() > 10) return false;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  if (value > INT32_MAX) return false;
-  *score = int32_t(value);
-  return true;
-}
-
 int32_t runBest = 0;  // the best this run has seen, kept or not
 bool toldDamaged = false;
 
-int32_t keptBest() {
-  const Kept kept = read(BestKey);
-  int32_t score = 0;
-  if (kept.found && !parseScore(kept.text, &score)) {
-    if (!toldDamaged)
-      std::fprintf(stderr, "yuletrain: the kept best score is damaged; counting it as 0\n");
-    toldDamaged = true;
-    return 0;
-  }
-  return score;
+kept::KeptScore keptBest() {
+  const Kept stored = read(BestKey);
+  if (!stored.readable) return {kept::Found::Unreadable, 0};
+  if (!stored.found) return {kept::Found::Missing, 0};
+  const kept::KeptScore found = kept::scoreFromText(stored.text);
+  if (found.found == kept::Found::Damaged && !toldDamaged)
+    std::fprintf(stderr, "yuletrain: the kept best score is damaged; counting it as 0\n");
+  toldDamaged = toldDamaged || found.found == kept::Found::Damaged;
+  return found;
 }
 
 }  // namespace
@@ -70,15 +57,17 @@ int32_t keptBest() {
 // ---------------------------------------------------------------- best score
 
 int32_t loadBestScore() {
-  runBest = std::max(runBest, keptBest());
+  runBest = kept::bestKnown(keptBest(), runBest);
   return runBest;
 }
 
 int32_t keepBestScore(int32_t score) {
-  // Another tab may have raised the best meanwhile.
-  const int32_t kept = keptBest();
-  runBest = std::max({runBest, kept, score});
-  if (score > kept) yule_storageSet(BestKey, decimalText(score).c_str());
+  // Another tab may have raised the best meanwhile; what cannot be read is
+  // left as it is.
+  const kept::KeptScore found = keptBest();
+  runBest = kept::bestKnown(found, std::max(runBest, score));
+  if (const auto better = kept::scoreToWrite(found, score))
+    yule_storageSet(BestKey, decimalText(*better).c_str());
   return runBest;
 }
 
@@ -93,7 +82,9 @@ std::string bestScoreLocation() { return std::string("the page's local storage (
 // ---------------------------------------------------------------- replays
 
 int32_t keepBestReplay(int32_t score, const std::string& replay) {
-  if (loadBestScore() != score) return 0;
+  // Only the game whose score is the best kept leaves its replay.
+  const kept::KeptScore found = keptBest();
+  if (found.found != kept::Found::Score || found.score != score) return 0;
   return yule_storageSetBytes(ReplayKey, reinterpret_cast<const uint8_t*>(replay.data()),
                               int32_t(replay.size()));
 }

@@ -1,13 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,6 +21,7 @@
 #include "game/records.h"
 #include "game/shell.h"
 #include "platform/sdl/best_store.h"
+#include "platform/sdl/kept_file.h"
 #include "platform/platform.h"
 #include "platform/core/screen.h"
 
@@ -113,19 +118,24 @@ TEST_F(BestScoreStore, OnlyANewBestIsWrittenAndItReplacesTheFileWhole) {
       << "a temporary file was left behind";
 }
 
-TEST_F(BestScoreStore, ScoresAreReadStrictly) {
+// What a person or another tool would write as a number counts as one;
+// only a text that holds no number is damage.
+TEST_F(BestScoreStore, ScoresAreReadAsAPersonWouldWriteThem) {
   struct Case {
     std::string text;
     int32_t score;  // -1: damaged
   };
   const Case cases[] = {
-      {"2130\n", 2130},     {"2130", 2130},          {"0\n", 0},
-      {"2147483647\n", 2147483647},                  {"", -1},
-      {"\n", -1},           {"abc\n", -1},           {"12a\n", -1},
-      {"-5\n", -1},         {" 5\n", -1},            {"5\n\n", -1},
-      {"1\n2\n", -1},       {"2147483648\n", -1},    {"99999999999\n", -1},
-      {"0007\n", 7},         {"000000000000000000007\n", -1},
-      {std::string("7\0\n", 3), -1},
+      {"2130\n", 2130},      {"2130", 2130},            {"0\n", 0},
+      {"5000\r\n", 5000},    {"5000 \n", 5000},         {"+5000\n", 5000},
+      {"5000\n\n", 5000},    {" \t5\r\n", 5},            {"0007\n", 7},
+      {"000000000000000000007\n", 7},
+      {"2147483647\n", 2147483647},
+      {"2147483648\n", 2147483647},                      {"99999999999\n", 2147483647},
+      {"", -1},              {"\n", -1},                {"abc\n", -1},
+      {"12a\n", -1},         {"-5\n", -1},               {"+\n", -1},
+      {"++5\n", -1},         {"1\n2\n", -1},             {"5 000\n", -1},
+      {std::string("7\0\n", 3), -1},                     {std::string(300, ' ') + "5", -1},
   };
   fs::create_directories(folder_);
   for (const Case& c : cases) {
@@ -141,6 +151,11 @@ TEST_F(BestScoreStore, ScoresAreReadStrictly) {
     if (c.score < 0) {
       EXPECT_NE(told.find(file().string()), std::string::npos) << told;
     }
+    // The next game, of 68 points, never lowers a number that was there.
+    EXPECT_EQ(store.keep(folder_, 68), std::max(c.score, 68)) << '"' << c.text << '"';
+    if (c.score >= 68) {
+      EXPECT_EQ(contents(file()), c.text);
+    }
   }
 }
 
@@ -153,6 +168,100 @@ TEST_F(BestScoreStore, ADamagedFileIsReplacedByTheNextBest) {
   EXPECT_EQ(store.keep(folder_, 7), 7);
   EXPECT_EQ(lines(testing::internal::GetCapturedStderr()), 1u) << "told once, not at every read";
   EXPECT_EQ(contents(file()), "7\n");
+}
+
+// A FIFO, a link or a hostile folder in place of the kept files: nothing
+// hangs, no link is followed, nothing that was not read is replaced, and the
+// best lives on for the run.
+TEST_F(BestScoreStore, HostileFilesAreNeitherFollowedNorReplaced) {
+  struct Setup {
+    const char* name;
+    void (*make)(const fs::path& root, const fs::path& folder);
+  };
+  std::vector<Setup> setups = {
+      {"a FIFO as the score",
+       [](const fs::path&, const fs::path& folder) {
+         ASSERT_EQ(mkfifo((folder / "best-score").c_str(), 0600), 0);
+       }},
+      {"a dangling link as the score",
+       [](const fs::path& root, const fs::path& folder) {
+         fs::create_symlink(root / "target", folder / "best-score");
+       }},
+      {"a link to a file of 9000 as the score",
+       [](const fs::path& root, const fs::path& folder) {
+         write(root / "target", "9000\n");
+         fs::create_symlink(root / "target", folder / "best-score");
+       }},
+      {"a dangling link as the lock",
+       [](const fs::path& root, const fs::path& folder) {
+         fs::create_symlink(root / "target", folder / "best-score.lock");
+       }},
+      {"a folder anyone may write to",
+       [](const fs::path&, const fs::path& folder) {
+         write(folder / "best-score", "30\n");
+         fs::permissions(folder, fs::perms::all);
+       }},
+  };
+  // Root reads any file, and only root can give a folder away.
+  if (geteuid() == 0)
+    setups.push_back({"a folder of another user", [](const fs::path&, const fs::path& folder) {
+                        write(folder / "best-score", "30\n");
+                        ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+                      }});
+  else
+    setups.push_back({"a score no one may read", [](const fs::path&, const fs::path& folder) {
+                        write(folder / "best-score", "30\n");
+                        fs::permissions(folder / "best-score", fs::perms::none);
+                      }});
+  for (const Setup& setup : setups) {
+    SCOPED_TRACE(setup.name);
+    fs::remove_all(root_ / "data");
+    fs::remove(root_ / "target");
+    fs::create_directories(folder_);
+    setup.make(root_, folder_);
+    const std::string before = contents(root_ / "target");
+    struct stat was {};
+    lstat(file().c_str(), &was);
+    alarm(20);  // a FIFO opened blocking would hold the test here
+    Store store;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(store.load(folder_), 0);
+    EXPECT_EQ(store.keep(folder_, 68), 68);
+    EXPECT_EQ(store.keep(folder_, 20), 68);
+    const std::string told = testing::internal::GetCapturedStderr();
+    alarm(0);
+    EXPECT_NE(told.find("for this run only"), std::string::npos) << told;
+    EXPECT_EQ(fs::exists(root_ / "target"), !before.empty()) << "a link was followed";
+    EXPECT_EQ(contents(root_ / "target"), before);
+    struct stat now {};
+    lstat(file().c_str(), &now);
+    EXPECT_EQ(now.st_ino, was.st_ino) << "what was not read was replaced";
+    for (const std::string& name : namesIn(folder_))
+      EXPECT_TRUE(name == "best-score" || name == "best-score.lock") << "left behind: " << name;
+  }
+}
+
+// Another game holding the lock for ever stops neither a game's end nor a
+// reset for longer than the bound.
+TEST_F(BestScoreStore, AHeldLockIsWaitedForABoundedTime) {
+  fs::create_directories(folder_);
+  write(file(), "100\n");
+  const int other = open((fs::path(folder_) / platform::best::LockName).c_str(),
+                         O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  alarm(30);
+  Store store;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(store.reset(folder_));
+  EXPECT_EQ(store.keep(folder_, 500), 500);
+  const std::string told = testing::internal::GetCapturedStderr();
+  alarm(0);
+  EXPECT_NE(told.find("held its lock"), std::string::npos) << told;
+  EXPECT_EQ(contents(file()), "100\n");
+  close(other);
+  EXPECT_EQ(store.keep(folder_, 10), 500) << "the run's best is offered again";
+  EXPECT_EQ(contents(file()), "500\n");
 }
 
 // The folder, the lock or the file cannot be written: the best lives on for
@@ -256,7 +365,9 @@ TEST(BestScoreFolder, FollowsXdgDataHomeThenHome) {
       {nullptr, nullptr, ""},
       {"", "", ""},
       {"relative", "relative", ""},
-      {"/", "/", ""},
+      // The root is a folder like any other, for data as for settings.
+      {"/", "/home/elf", "/yuletrain"},
+      {nullptr, "/", "/.local/share/yuletrain"},
   };
   for (const Case& c : cases) {
     const ScopedVariable data("XDG_DATA_HOME", c.dataHome);
@@ -357,6 +468,9 @@ class BestScoreInTheGame : public BestScoreStore {
     BestScoreStore::TearDown();
   }
 
+  // Waits for the saves the game handed on.
+  static void settle() { ASSERT_TRUE(platform::kept::finishSaves(platform::kept::SaveBound)); }
+
   // A game in which every Santa is lost, to be ended by the next pass.
   static void lastSantaGone(int32_t score) {
     for (game::Santa& santa : game::g.records.santaLine) santa.frame = game::LostFrame;
@@ -386,11 +500,13 @@ TEST_F(BestScoreInTheGame, TheFrameThatLosesTheLastSantaKeepsTheScore) {
   game::runPass();
   EXPECT_EQ(game::g.records.gameState, game::GameOverFade);
   EXPECT_EQ(game::g.bestScore, 640);
+  settle();
   EXPECT_EQ(contents(file()), "640\n");
 
   // The fade frames after it keep nothing more, and the reset keeps the best.
   game::g.records.score = 9000;
   game::runPass();
+  settle();
   EXPECT_EQ(contents(file()), "640\n");
   game::g.records.fadeLevel = 250;
   game::runPass();
@@ -406,6 +522,7 @@ TEST_F(BestScoreInTheGame, ALowerScoreLeavesTheBestAndARunRecallsIt) {
   lastSantaGone(4999);
   game::runPass();
   EXPECT_EQ(game::g.bestScore, 5000);
+  settle();
   EXPECT_EQ(contents(file()), "5000\n");
 
   // Another game raised it meanwhile: this one's end shows that best.
@@ -413,7 +530,74 @@ TEST_F(BestScoreInTheGame, ALowerScoreLeavesTheBestAndARunRecallsIt) {
   lastSantaGone(6000);
   game::runPass();
   EXPECT_EQ(game::g.bestScore, 7000);
+  settle();
   EXPECT_EQ(contents(file()), "7000\n");
+}
+
+// A disk that holds every sync until the test lets it go.
+struct HeldDisk {
+  static inline std::mutex mutex;
+  static inline std::condition_variable changed;
+  static inline bool held = true;
+  static inline int syncs = 0;
+
+  static int sync(int file) {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++syncs;
+    changed.notify_all();
+    changed.wait(lock, [] { return !held; });
+    return ::fsync(file);
+  }
+  static void hold() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    held = true;
+    syncs = 0;
+  }
+  static void waitForSyncs(int count) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [count] { return syncs >= count; });
+  }
+  static void release() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    held = false;
+    changed.notify_all();
+  }
+};
+
+// The game's end and a settings save go on while the disk holds the sync:
+// the frame is not held, and what was handed on is written once the disk
+// answers. A save that outlives the bound leaves no temporary file.
+TEST_F(BestScoreInTheGame, ASlowDiskHoldsNoFrame) {
+  const ScopedVariable config("XDG_CONFIG_HOME", (root_ / "config").c_str());
+  HeldDisk::hold();
+  platform::kept::setSyncFile(HeldDisk::sync);
+  alarm(30);  // a sync on the frame loop would hold the test here
+  lastSantaGone(640);
+  game::runPass();
+  EXPECT_EQ(game::g.bestScore, 640);
+  std::string problem;
+  EXPECT_EQ(platform::writeSettings("mute = yes\n", problem), 1) << problem;
+  HeldDisk::waitForSyncs(1);
+  EXPECT_FALSE(fs::exists(file())) << "written before the disk answered";
+  HeldDisk::release();
+  settle();
+  EXPECT_EQ(contents(file()), "640\n");
+  EXPECT_EQ(contents(root_ / "config" / "yuletrain" / "settings.ini"), "mute = yes\n");
+
+  HeldDisk::hold();
+  EXPECT_EQ(platform::keepBestScore(900), 900);
+  HeldDisk::waitForSyncs(1);
+  EXPECT_FALSE(platform::kept::finishSaves(std::chrono::milliseconds(50)));
+  EXPECT_EQ(namesIn(folder_), (std::vector<std::string>{"best-score", "best-score.lock"}))
+      << "the save given up left its temporary file";
+  HeldDisk::release();
+  testing::internal::CaptureStderr();
+  settle();
+  testing::internal::GetCapturedStderr();
+  alarm(0);
+  platform::kept::setSyncFile(nullptr);
+  EXPECT_EQ(contents(file()), "640\n");
+  EXPECT_EQ(platform::resetBestScore(), 1);  // the run's own best goes too
 }
 
 TEST_F(BestScoreInTheGame, HelpTellsWhereAndResetClears) {

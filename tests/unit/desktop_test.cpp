@@ -64,6 +64,11 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
       {{"game.ini"}, "unexpected argument 'game.ini'", {}},
       {{"-"}, "unexpected argument '-'", {}},
       {{"--help", "--bogus"}, "unknown option '--bogus'", {}},
+      // What a terminal would act on is shown, not sent to it.
+      {{"\x1b[2J"}, "unexpected argument '\\x1b[2J'", {}},
+      {{"--bo\ngus"}, "unknown option '--bo\\x0agus'", {}},
+      {{"--scale", "2\r\x1b]0;x\x07\x7f"}, "bad value '2\\x0d\\x1b]0;x\\x07\\x7f'", {}},
+      {{"a\\b"}, "unexpected argument 'a\\x5cb'", {}},
   };
   for (const LineCase& c : cases) {
     std::string line;
@@ -88,7 +93,7 @@ TEST(CommandLine, HelpNamesEveryOptionKeyAndFile) {
                                      {"", "nothing"}});
   for (const char* part : {"--help", "--version", "--scale N", "--fullscreen", "--window",
                            "--mute", "F11", "Alt+Enter", "Pause", "Escape",
-                           "/home/p/.config/yuletrain/settings.ini", "(none: HOME is not set)"})
+                           "/home/p/.config/yuletrain/settings.ini", "(none: neither an XDG folder nor HOME is an absolute path)"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
   const std::string usage = usageLine();
   EXPECT_EQ(usage.rfind("usage: yuletrain", 0), 0u);
@@ -137,6 +142,27 @@ TEST(SettingsText, WhatIsWrittenReadsBackTheSame) {
       }
 }
 
+TEST(SettingsText, ARewriteKeepsCommentsAndKeysOfOtherVersions) {
+  struct Case {
+    const char* kept;
+    Settings settings;
+    const char* written;  // nullptr: the text written afresh
+  };
+  const Case cases[] = {
+      {"# mine\nvolume = 11\nscale = 2\n; note\n\nmute = no\n", {3, false, true},
+       "# mine\nvolume = 11\nscale = 3\n; note\n\nmute = yes\ndisplay = window\n"},
+      {"  mute=no\r\n# the end", {FitScale, true, false},
+       "mute = no\n# the end\nscale = auto\ndisplay = fullscreen\n"},
+      {"", {2, false, false}, nullptr},
+      {"scale = 9\n# damaged\n", {2, false, false}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string written = formatSettings(c.settings, c.kept);
+    EXPECT_EQ(written, c.written != nullptr ? c.written : formatSettings(c.settings)) << c.kept;
+    EXPECT_EQ(parseSettings(written), c.settings) << written;
+  }
+}
+
 TEST(SettingsText, TheCommandLineGoesOverWhatWasKept) {
   const Settings kept{3, true, true};
   EXPECT_EQ(withOptions(kept, {}), kept);
@@ -160,6 +186,7 @@ TEST(SettingsPlace, FollowsTheXdgRules) {
   EXPECT_EQ(settingsPath("relative/dir", "/home/p"), "/home/p/.config" + file);
   EXPECT_EQ(settingsPath(nullptr, "/home/p/"), "/home/p/.config" + file);
   EXPECT_EQ(settingsPath("/", nullptr), file);
+  EXPECT_EQ(settingsPath(nullptr, "/"), "/.config" + file);  // the root is a home too
   EXPECT_EQ(settingsPath(nullptr, nullptr), "");
   EXPECT_EQ(settingsPath(nullptr, ""), "");
   EXPECT_EQ(settingsPath("relative", "also/relative"), "");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sdl/kept_file.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ TEST_F(SettingsStore, WithoutXdgConfigHomeTheHomeConfigFolder) {
   EXPECT_EQ(settingsPlace(), (root_ / ".config" / "yuletrain" / "settings.ini").string());
   std::string problem;
   EXPECT_EQ(writeSettings("mute = no\n", problem), 1) << problem;
+  ASSERT_TRUE(kept::finishSaves(kept::SaveBound));
   EXPECT_EQ(contents(root_ / ".config" / "yuletrain" / "settings.ini"), "mute = no\n");
 }
 
@@ -110,6 +112,30 @@ TEST_F(SettingsStore, UnreadableAndUnwritablePlacesAreReportedAndLeaveTheOldFile
   EXPECT_NE(problem.find(file().string()), std::string::npos) << problem;
   EXPECT_EQ(contents(file().parent_path()), "not a folder");
   fs::remove(file().parent_path());
+
+  // A FIFO, a link or a folder anyone may write to: nothing hangs, nothing is
+  // followed, and nothing is replaced.
+  fs::create_directories(file().parent_path());
+  ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
+  alarm(20);  // a FIFO opened blocking would hold the test here
+  EXPECT_EQ(readSettings(text, problem), SettingsUnreadable);
+  alarm(0);
+  EXPECT_NE(problem.find("not a regular file"), std::string::npos) << problem;
+  EXPECT_EQ(writeSettings("scale = 2\n", problem), 0);
+  EXPECT_TRUE(fs::is_fifo(file()));
+  fs::remove(file());
+  fs::create_symlink(root_ / "target", file());
+  EXPECT_EQ(readSettings(text, problem), SettingsUnreadable);
+  EXPECT_EQ(writeSettings("scale = 2\n", problem), 0);
+  ASSERT_TRUE(kept::finishSaves(kept::SaveBound));
+  EXPECT_FALSE(fs::exists(root_ / "target")) << "a link was followed";
+  fs::remove(file());
+  fs::permissions(file().parent_path(), fs::perms::all);
+  EXPECT_EQ(readSettings(text, problem), SettingsUnreadable);
+  EXPECT_NE(problem.find("anyone may write"), std::string::npos) << problem;
+  EXPECT_EQ(writeSettings("scale = 2\n", problem), 0);
+  EXPECT_FALSE(fs::exists(file()));
+  fs::remove_all(file().parent_path());
 
   // Far too large to be settings.
   fs::create_directories(file().parent_path());

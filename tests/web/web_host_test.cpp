@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/assets.h"
@@ -64,7 +65,7 @@ TEST_F(PageStorage, ABetterScoreIsKeptAndAWorseOneLeavesIt) {
 }
 
 TEST_F(PageStorage, ADamagedBestCountsAsZeroAndIsReplacedByTheNextScore) {
-  for (const char* damaged : {"12x", "", " 7", "-5", "99999999999", "2147483648"}) {
+  for (const char* damaged : {"12x", "", "-5", "+", "1 2"}) {
     resetBestScore();
     keep("yuletrain.best", damaged);
     EXPECT_EQ(loadBestScore(), 0) << '"' << damaged << '"';
@@ -73,6 +74,19 @@ TEST_F(PageStorage, ADamagedBestCountsAsZeroAndIsReplacedByTheNextScore) {
   }
   keep("yuletrain.best", "2147483647");
   EXPECT_EQ(loadBestScore(), 2147483647);
+}
+
+// As a person or another tool writes a number, and never lowered.
+TEST_F(PageStorage, ABestIsReadAsAPersonWritesIt) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {" 7\r\n", 7}, {"+5000", 5000}, {"99999999999", 2147483647}};
+  for (const auto& [text, score] : cases) {
+    resetBestScore();
+    keep("yuletrain.best", text);
+    EXPECT_EQ(loadBestScore(), score) << '"' << text << '"';
+    EXPECT_EQ(keepBestScore(6), score) << '"' << text << '"';
+    EXPECT_EQ(kept("yuletrain.best"), text);
+  }
 }
 
 TEST_F(PageStorage, SettingsAreReadBackAsTheyWereWritten) {

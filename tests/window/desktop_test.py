@@ -334,6 +334,14 @@ def test_cli(program):
         lines = result.stderr.splitlines()
         check(len(lines) == 2 and lines[1].startswith("usage: yuletrain"),
               f"{bad}: stderr {result.stderr!r}")
+    # An answer that cannot be written is not a success.
+    env["XDG_DATA_HOME"] = env["XDG_CONFIG_HOME"] + "-data"
+    for args in (["--help"], ["--version"], ["--reset-best"]):
+        with open("/dev/full", "w") as full:
+            result = subprocess.run([program, *args], env=env, stdout=full, stderr=subprocess.PIPE,
+                                    text=True, timeout=20)
+        check(result.returncode == 1 and "cannot write" in result.stderr,
+              f"{args} into a full disk: code {result.returncode}, stderr {result.stderr!r}")
     check(os.listdir(env["XDG_CONFIG_HOME"]) == [], "the settings were touched")
     print("--help and --version: code 0, no window, no audio; bad lines: usage, code 2")
 
