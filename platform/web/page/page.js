@@ -20,7 +20,9 @@ var Module = {
 };
 
 document.getElementById('again').addEventListener('click', function() {
-  location.reload();
+  // A game of one's own, not the replay the address named.
+  if (location.hash) location.replace(location.pathname + location.search);
+  else location.reload();
 });
 
 // Replays. The best game is kept in local storage (base64); a link carries a
