@@ -2,7 +2,7 @@
 // and for the browser's bench program.
 #pragma once
 
-#include "game/records.h"
+#include "model/records.h"
 
 namespace bench {
 

@@ -1,5 +1,5 @@
 # Settings of a build for a browser (YULE_HOST=web, emscripten's toolchain):
-# no SDL, SDL_ttf, libxmp or FreeType. The asset makers are not built here:
+# no SDL, SDL_ttf or FreeType. The asset makers are not built here:
 # those of the native build YULE_NATIVE_TOOLS names run, as they were built.
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "YULE_HOST=web builds with emscripten's toolchain file")
@@ -20,27 +20,16 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${YULE_NODE_PATH
 set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${YULE_NODE_PATH})
 
 set(YULE_SITE_DIR ${PROJECT_BINARY_DIR}/site CACHE PATH "Where the site is put together")
-set(YULE_CHIPTUNE_DIR ${PROJECT_SOURCE_DIR}/node_modules/chiptune3
-  CACHE PATH "The browser's module player, as npm ci puts it")
 
 # yule_web_site(<game target>): the game as <target>.js and .wasm for a page,
-# and the target `site` that puts the page, the game, the module player and
-# the icon together in YULE_SITE_DIR.
+# and the target `site` that puts the page, the game and the icon together
+# in YULE_SITE_DIR.
 function(yule_web_site game)
   # The page holds the game back while it unpacks a replay's link.
   target_link_options(${game} PRIVATE -sENVIRONMENT=web
     "-sEXPORTED_RUNTIME_METHODS=['addRunDependency','removeRunDependency']")
   set(page ${PROJECT_SOURCE_DIR}/platform/web/page)
   file(GLOB page_files CONFIGURE_DEPENDS ${page}/*)
-  set(chiptune_files
-    ${YULE_CHIPTUNE_DIR}/chiptune3.js
-    ${YULE_CHIPTUNE_DIR}/chiptune3.worklet.js
-    ${YULE_CHIPTUNE_DIR}/libopenmpt.worklet.js)
-  foreach(file IN LISTS chiptune_files)
-    if(NOT EXISTS ${file})
-      message(FATAL_ERROR "${file} is missing: run `npm ci` in ${PROJECT_SOURCE_DIR}")
-    endif()
-  endforeach()
   set(favicon ${CMAKE_CURRENT_BINARY_DIR}/favicon.png)
   add_custom_command(
     OUTPUT ${favicon}
@@ -50,9 +39,9 @@ function(yule_web_site game)
     VERBATIM)
   add_custom_target(site ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${YULE_SITE_DIR}
-    COMMAND ${CMAKE_COMMAND} -E copy ${page_files} ${chiptune_files} ${favicon}
+    COMMAND ${CMAKE_COMMAND} -E copy ${page_files} ${favicon}
             $<TARGET_FILE:${game}> $<TARGET_FILE_DIR:${game}>/${game}.wasm ${YULE_SITE_DIR}
-    DEPENDS ${game} ${page_files} ${chiptune_files} ${favicon}
+    DEPENDS ${game} ${page_files} ${favicon}
     COMMENT "Putting the site together in ${YULE_SITE_DIR}"
     VERBATIM)
 endfunction()

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game/records.h"
+#include "model/records.h"
 #include "game/settings.h"
 #include "platform/platform.h"
 #include "screens/title.h"

@@ -1,6 +1,6 @@
 #include "game/pass.h"
 
-#include "game/records.h"
+#include "model/records.h"
 #include "game/shell.h"
 #include "platform/platform.h"
 #include "play/gameplay.h"

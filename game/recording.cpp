@@ -1,6 +1,6 @@
 #include "game/recording.h"
 
-#include "game/records.h"
+#include "model/records.h"
 #include "platform/platform.h"
 
 namespace game {

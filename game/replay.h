@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/pass.h"
-#include "game/records.h"
+#include "model/records.h"
 
 namespace game::replay {
 

@@ -8,7 +8,7 @@
 #include "game/desktop.h"
 #include "game/pass.h"
 #include "game/watch.h"
-#include "game/records.h"
+#include "model/records.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "game/best_score.h"
-#include "game/records.h"
+#include "model/records.h"
 #include "game/shell.h"
 #include "platform/platform.h"
 

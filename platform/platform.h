@@ -2,7 +2,7 @@
 //
 // Everything the game draws, hears, reads from the player or asks of the
 // system goes through the operations declared here. Only platform/ knows
-// SDL, SDL_ttf and libxmp; the game's own folders include this header alone.
+// SDL and SDL_ttf; the game's own folders include this header alone.
 //
 // Shared rules:
 // - Every call runs on the game thread. Nothing here takes a lock that the

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/records.h"
+#include "model/records.h"
 #include "media/catalogue.h"
 #include "play/scenery.h"
 #include "platform/platform.h"

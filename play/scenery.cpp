@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "game/records.h"
+#include "model/records.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/records.h"
+#include "model/records.h"
 #include "platform/platform.h"
 #include "screens/title.h"
 

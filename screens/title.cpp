@@ -1,6 +1,6 @@
 #include "screens/title.h"
 
-#include "game/records.h"
+#include "model/records.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "game/records.h"
 #include "game/pass.h"
+#include "model/records.h"
 #include "game/shell.h"
 #include "platform/platform.h"
 #include "platform/core/screen.h"

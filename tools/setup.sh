@@ -4,7 +4,7 @@
 #   tools/setup.sh play      to build and play the game (./play.sh)
 #   tools/setup.sh package   that, and what makes the Debian package
 #   tools/setup.sh site      what builds the game for a browser (./site.sh):
-#                            emscripten, and the npm packages of package-lock.json
+#                            emscripten
 #   tools/setup.sh test      all that, and every test tool (./test.sh), the
 #                            browser build's compiler and headless Chromium,
 #                            and the npm packages pinned in package-lock.json
@@ -12,12 +12,13 @@
 set -euo pipefail
 mode=${1:-play}
 
-play=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libxmp-dev libfreetype-dev libharfbuzz-dev
+play=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libfreetype-dev libharfbuzz-dev
       zlib1g-dev fonts-dejavu-core)
 package=(dpkg-dev file)
 site=(emscripten node-acorn)
+# libxmp and libopenmpt: the two players the soundtrack player is measured against.
 tests=(python3 libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool openbox
-       x11-utils imagemagick sox lintian xz-utils chromium)
+       x11-utils imagemagick sox lintian xz-utils chromium libxmp-dev libopenmpt-dev)
 case $mode in
   play) wanted=("${play[@]}") ;;
   package) wanted=("${play[@]}" "${package[@]}") ;;
@@ -52,10 +53,10 @@ sanitizer_runtime_missing && need_runtime=true
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
-# The browser tests' driver and the module player, exactly as locked;
+# The browser tests' driver, exactly as locked;
 # again only when the lock file changed since the last install.
 npm_packages() {
-  [ "$mode" = test ] || [ "$mode" = site ] || return 0
+  [ "$mode" = test ] || return 0
   local major
   major=$(node -p 'process.versions.node.split(".")[0]')
   if ((major < 18)); then

@@ -15,7 +15,7 @@ import threading
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(here, "..", "..", "tests", "window"))
+sys.path.insert(0, os.path.join(here, "..", "..", "tools", "x11"))
 import flood  # noqa: E402
 import xharness as x  # noqa: E402
 

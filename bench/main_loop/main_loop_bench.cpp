@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/records.h"
+#include "model/records.h"
 #include "game/shell.h"
 #include "platform/sdl/host_hooks.h"
 

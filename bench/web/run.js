@@ -15,10 +15,6 @@ const h = require('../../tests/browser/harness');
 
 const LoadRuns = 5;
 
-// The module player's files come as they are from its package: not ours.
-const Player = new Set(['chiptune3.js', 'chiptune3.worklet.js', 'libopenmpt.worklet.js']);
-const notOurs = (name) => Player.has(path.basename(name));
-
 function nativeFrames(yuleBench) {
   const out = childProcess.execFileSync(yuleBench,
     ['--benchmark_filter=BM_Heaviest', '--benchmark_format=json', '--benchmark_repetitions=5',
@@ -110,7 +106,7 @@ function siteSize(site) {
   const ours = [];
   for (const name of fs.readdirSync(site, { recursive: true })) {
     const file = path.join(site, name);
-    if (!fs.statSync(file).isFile() || notOurs(name)) continue;
+    if (!fs.statSync(file).isFile()) continue;
     const data = fs.readFileSync(file);
     raw += data.length;
     packed += zlib.gzipSync(data, { level: 9 }).length;
@@ -159,11 +155,11 @@ async function main() {
      `${ratio('gameplay').toFixed(2)}x`, 'within 2x', met(ratio('gameplay') <= 2)],
     ['page load to first frame (ms)', '', load.toFixed(0), '', '< 1000',
      met(load < 1000)],
-    ['site size, raw (kB)', '', kb(size.raw), '', '< 1500', met(size.raw < 1500e3)],
-    ['site size, gzip -9 (kB)', '', kb(size.packed), '', '< 500', met(size.packed < 500e3)],
+    ['site size, raw (kB)', '', kb(size.raw), '', '< 1000', met(size.raw < 1000e3)],
+    ['site size, gzip -9 (kB)', '', kb(size.packed), '', '< 250', met(size.packed < 250e3)],
   ];
   console.log(table(rows));
-  console.log(`(site size counts ${size.files.join(', ')}; chiptune3's files left out)`);
+  console.log(`(site size counts ${size.files.join(', ')})`);
 }
 
 main().catch((error) => {

@@ -50,4 +50,8 @@ struct ModulePosition {
 };
 ModulePosition modulePosition();
 
+// Why the last loadModule refused its module, in words fit for a log; empty
+// after one it accepted.
+std::string moduleRefusal();
+
 }  // namespace platform

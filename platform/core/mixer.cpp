@@ -1,7 +1,6 @@
-// Sounds, the soundtrack's place in the mix, and the mixer every host
-// shares. Everything the host's audio thread touches changes only under the
-// mixer's lock, so the game's calls stay lock-free to their callers; the
-// host's music player comes in through the hooks of music_host.h.
+// Sounds, the soundtrack player, and the mixer every host shares. Everything
+// the host's audio thread touches changes only under the mixer's lock, so
+// the game's calls stay lock-free to their callers.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -15,7 +14,7 @@
 #include "platform/core/audio_mixer.h"
 #include "platform/core/audio_probe.h"
 #include "platform/core/jcalg1.h"
-#include "platform/core/music_host.h"
+#include "platform/core/xm_player.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -44,7 +43,8 @@ struct Sound {
 struct Audio {
   std::map<int32_t, Sound> sounds;
   std::map<int32_t, std::unique_ptr<uint8_t[]>> banks;
-  bool loaded = false;
+  std::unique_ptr<xm::Player> player;  // the soundtrack, once loaded
+  std::string refusal;                 // why the last module was not
   bool playing = false;
   int32_t step = FullStep;
   int64_t mixed = 0;
@@ -55,6 +55,9 @@ struct Audio {
 
 Audio audio;
 std::mutex mixerMutex;
+struct MixerLock {
+  std::lock_guard<std::mutex> hold{mixerMutex};
+};
 
 uint64_t incrementFor(int32_t rate) { return (uint64_t(uint32_t(rate)) << 32) / uint64_t(MixRate); }
 
@@ -129,11 +132,10 @@ void limit(const int32_t* mix, int16_t* out, int32_t frames) {
 // Mixes one chunk; the caller holds the lock.
 void mixChunk(int16_t* out, int32_t frames) {
   std::array<int32_t, 2 * ChunkFrames> mix{};
-  if (audio.loaded && audio.playing) {
-    std::array<int16_t, 2 * ChunkFrames> song{};
-    if (music::render(song.data(), frames)) {
-      for (int32_t i = 0; i < 2 * frames; ++i) mix[size_t(i)] = song[size_t(i)] * audio.step / FullStep;
-    }
+  if (audio.player && audio.playing) {
+    std::array<int32_t, 2 * ChunkFrames> song{};
+    audio.player->render(song.data(), frames);
+    for (int32_t i = 0; i < 2 * frames; ++i) mix[size_t(i)] = clamp16(song[size_t(i)]) * audio.step / FullStep;
   }
   for (auto& [number, s] : audio.sounds) mixVoice(s, mix.data(), frames);
   limit(mix.data(), out, frames);
@@ -154,14 +156,10 @@ void mixLocked(int16_t* out, int32_t frames) {
   }
 }
 
-// A player outside the mix hears of every change of level, mute and hold.
-void tellLevel() { music::level(audio.step, audio.muted, audio.held); }
-
 void releaseLocked() {
   audio.sounds.clear();
   audio.banks.clear();
-  music::release();
-  audio.loaded = false;
+  audio.player.reset();
   audio.playing = false;
   audio.step = FullStep;
   audio.limitGain = 1.0f;
@@ -205,10 +203,34 @@ bool readWave(const uint8_t* image, size_t size, Sound& sound) {
   return true;
 }
 
-}  // namespace
+ModuleFacts factsOf(const xm::Module& m) {
+  ModuleFacts facts;
+  facts.channels = m.channels;
+  facts.instruments = int32_t(m.instruments.size());
+  for (const xm::Instrument& ins : m.instruments)
+    for (const xm::Sample& s : ins.samples) facts.sampleBits.push_back(s.bits);
+  facts.samples = int32_t(facts.sampleBits.size());
+  facts.patterns = int32_t(m.patterns.size());
+  facts.speed = m.speed;
+  facts.tempo = m.tempo;
+  facts.restart = m.restart;
+  facts.orders = m.orders;
+  facts.title = m.title;
+  facts.channelPan.assign(size_t(m.channels), 0x80);  // every channel starts centred
+  for (const xm::Pattern& p : m.patterns) {
+    facts.patternRows.push_back(p.rows);
+    int32_t speed = 0;
+    for (size_t i = 0; i < p.cells.size(); ++i) {
+      const xm::Cell& c = p.cells[i];
+      if (c.effect != 0 || c.param != 0) facts.effects.insert(c.effect);
+      if (i < size_t(m.channels) && c.effect == 0xF && c.param > 0 && c.param < 0x20) speed = c.param;
+    }
+    facts.firstRowSpeed.push_back(speed);
+  }
+  return facts;
+}
 
-MixerLock::MixerLock() : hold_(mixerMutex) {}
-MixerLock::~MixerLock() = default;
+}  // namespace
 
 // ---------------------------------------------------------------- mixer
 
@@ -244,7 +266,7 @@ int32_t soundPlayCount(int32_t sound) {
 
 bool moduleLoaded() {
   MixerLock g;
-  return audio.loaded;
+  return audio.player != nullptr;
 }
 
 bool modulePlaying() {
@@ -255,6 +277,24 @@ bool modulePlaying() {
 int32_t moduleStep() {
   MixerLock g;
   return audio.step;
+}
+
+bool moduleFacts(ModuleFacts& facts) {
+  MixerLock g;
+  if (!audio.player) return false;
+  facts = factsOf(audio.player->module());
+  return true;
+}
+
+ModulePosition modulePosition() {
+  MixerLock g;
+  if (!audio.player) return {};
+  return {audio.player->order(), audio.player->row()};
+}
+
+std::string moduleRefusal() {
+  MixerLock g;
+  return audio.refusal;
 }
 
 // ---------------------------------------------------------------- sounds
@@ -315,36 +355,36 @@ int32_t unpackBlob(const uint8_t* blob, size_t blobSize, uint8_t* destination,
   return jcalg1::unpack(blob, blobSize, destination, destinationSize);
 }
 
+// The module is read into the player's own form before the lock is taken:
+// the mixing thread never waits for a load.
 int32_t loadModule(const uint8_t* module, int32_t length) {
-  if (module == nullptr || length <= 0) return 0;
+  xm::Module read;
+  std::string refusal = module == nullptr || length <= 0 ? "no module" : xm::load(module, size_t(length), read);
+  std::unique_ptr<xm::Player> player;
+  if (refusal.empty()) player = std::make_unique<xm::Player>(std::move(read));
   MixerLock g;
-  audio.loaded = false;
+  std::swap(audio.player, player);  // the old player goes once the lock is let go
+  audio.refusal = std::move(refusal);
   audio.playing = false;
   audio.step = FullStep;
-  if (!music::load(module, length)) return 0;
-  audio.loaded = true;
-  tellLevel();
-  return 1;
+  return audio.player ? 1 : 0;
 }
 
 void playModule() {
   MixerLock g;
-  if (!audio.loaded || audio.playing) return;
-  if (!music::start()) return;
+  if (!audio.player || audio.playing) return;
+  audio.player->start();
   audio.playing = true;
 }
 
 void setModuleVolume(int32_t level) {
   MixerLock g;
-  if (!audio.loaded) return;
+  if (!audio.player) return;
   audio.step = std::clamp(level, 0, 100) * FullStep / 100;
-  tellLevel();
 }
 
 void stopModule() {
   MixerLock g;
-  if (!audio.loaded) return;
-  if (audio.playing) music::stop();
   audio.playing = false;
 }
 
@@ -353,13 +393,11 @@ void stopModule() {
 void muteAudio(int32_t on) {
   MixerLock g;
   audio.muted = on != 0;
-  tellLevel();
 }
 
 void holdAudio(int32_t on) {
   MixerLock g;
   audio.held = on != 0;
-  tellLevel();
 }
 
 }  // namespace platform

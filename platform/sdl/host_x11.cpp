@@ -13,7 +13,8 @@
 #include "platform/sdl/host_end.h"
 #include "platform/core/screen.h"
 
-#include "platform/core/host_input.h"
+#include "platform/core/desktop_factor.h"
+#include "platform/core/key_numbers.h"
 
 namespace platform::host {
 

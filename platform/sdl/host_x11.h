@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/core/host_input.h"
+#include "platform/core/keyboard.h"
 
 namespace platform::host {
 

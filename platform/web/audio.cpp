@@ -1,10 +1,8 @@
-// Sound in a browser: the page's AudioContext pulls the shared mixer for the
-// sound effects, and the soundtrack plays through the page's module player,
-// outside the mix; the mixer tells it every change of level, mute and hold.
+// Sound in a browser: the page's AudioContext pulls the shared mixer, which
+// mixes the soundtrack with the effects as on every host.
 #include <emscripten.h>
 
 #include "platform/core/audio_mixer.h"
-#include "platform/core/music_host.h"
 #include "platform/platform.h"
 #include "platform/web/host_js.h"
 
@@ -16,27 +14,6 @@ int32_t initSound() {
   return 1;
 }
 
-namespace music {
-
-bool load(const uint8_t* module, int32_t length) { return yule_musicLoad(module, length) != 0; }
-
-bool start() {
-  yule_musicStart();
-  return true;
-}
-
-void stop() { yule_musicStop(); }
-
-// The page's player mixes the song itself.
-bool render(int16_t*, int32_t) { return false; }
-
-void level(int32_t step, bool muted, bool held) {
-  yule_musicLevel(step, muted ? 1 : 0, held ? 1 : 0);
-}
-
-void release() { yule_musicRelease(); }
-
-}  // namespace music
 }  // namespace platform
 
 // The page's audio callback: `frames` stereo frames of the mix.

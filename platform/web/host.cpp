@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "platform/core/audio_mixer.h"
-#include "platform/core/host_input.h"
+#include "platform/core/key_numbers.h"
+#include "platform/core/keyboard.h"
+#include "platform/core/picture_layout.h"
+#include "platform/core/seed_text.h"
 #include "platform/core/screen.h"
 #include "platform/platform.h"
 #include "platform/web/host_js.h"

@@ -25,11 +25,6 @@ mergeInto(LibraryManager.library, {
     audio: null,
     mixPointer: 0,
     mixFrames: 0,
-    // libopenmpt plays the song 6.9 dB below the desktop's libxmp (RMS over
-    // its intro and two loops): this brings it level with the effects again.
-    musicBalance: 2.22,
-    music: {bytes: null, player: null, ready: false, playing: false,
-            step: 64, muted: false, held: false},
 
     // The largest whole scale, in the screen's own pixels, that fits the
     // browser's window; at least 1.
@@ -146,28 +141,6 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('pointercancel', function() { H.pointer.down = false; });
       document.addEventListener('contextmenu', function(e) { e.preventDefault(); });
       H.canvas.addEventListener('touchstart', function(e) { e.preventDefault(); }, {passive: false});
-    },
-
-    // The song as the game last asked for it, applied once the player is ready.
-    applyMusic: function(fresh) {
-      var M = YuleHost.music;
-      if (!M.player || !M.ready) return;
-      if (fresh && M.playing) M.player.play(M.bytes.slice().buffer);
-      if (!M.playing) M.player.stop();
-      if (M.held) M.player.pause(); else M.player.unpause();
-      M.player.setVol(M.muted || M.held ? 0 : M.step / 64 * YuleHost.musicBalance);
-    },
-
-    makePlayer: function() {
-      var H = YuleHost, M = H.music;
-      if (M.player || !H.audio || typeof window.ChiptuneJsPlayer === 'undefined') return;
-      M.player = new window.ChiptuneJsPlayer({context: H.audio, repeatCount: -1});
-      M.player.onInitialized(function() {
-        M.player.gain.connect(H.audio.destination);
-        M.ready = true;
-        H.applyMusic(true);
-      });
-      M.player.onError(function(e) { console.warn('yuletrain: the module player:', e && e.type); });
     },
 
     // A malloc'd copy of `bytes`, its size at `size`; 0 when none could be had.
@@ -414,8 +387,6 @@ mergeInto(LibraryManager.library, {
     };
     node.connect(H.audio.destination);
     H.mixer = node;
-    if (typeof window.ChiptuneJsPlayer !== 'undefined') H.makePlayer();
-    else window.addEventListener('yule-player', H.makePlayer);
     return 1;
   },
 
@@ -423,50 +394,8 @@ mergeInto(LibraryManager.library, {
   yule_closeAudio: function() {
     var H = YuleHost;
     if (!H.audio) return;
-    if (H.music.player) H.music.player.stop();
     H.mixer.disconnect();
     H.audio.close();
     H.audio = null;
-    H.music.player = null;
-    H.music.ready = false;
-  },
-
-  yule_musicLoad__deps: ['$YuleHost'],
-  yule_musicLoad: function(module, length) {
-    var M = YuleHost.music;
-    // The player takes its own copy at every start.
-    M.bytes = HEAPU8.slice(module, module + length);
-    M.playing = false;
-    M.step = 64;
-    return 1;
-  },
-
-  yule_musicStart__deps: ['$YuleHost'],
-  yule_musicStart: function() {
-    YuleHost.music.playing = true;
-    YuleHost.applyMusic(true);
-  },
-
-  yule_musicStop__deps: ['$YuleHost'],
-  yule_musicStop: function() {
-    YuleHost.music.playing = false;
-    YuleHost.applyMusic(false);
-  },
-
-  yule_musicLevel__deps: ['$YuleHost'],
-  yule_musicLevel: function(step, muted, held) {
-    var M = YuleHost.music;
-    M.step = step;
-    M.muted = muted !== 0;
-    M.held = held !== 0;
-    YuleHost.applyMusic(false);
-  },
-
-  yule_musicRelease__deps: ['$YuleHost'],
-  yule_musicRelease: function() {
-    var M = YuleHost.music;
-    M.playing = false;
-    YuleHost.applyMusic(false);
-    M.bytes = null;
   },
 });

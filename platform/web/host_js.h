@@ -51,11 +51,5 @@ void yule_gameEnded();
 // 1 when sound can be heard now or after the first gesture.
 int32_t yule_openAudio(int32_t rate);
 void yule_closeAudio();
-// The soundtrack through the page's module player.
-int32_t yule_musicLoad(const uint8_t* module, int32_t length);
-void yule_musicStart();
-void yule_musicStop();
-void yule_musicLevel(int32_t step, int32_t muted, int32_t held);
-void yule_musicRelease();
 
 }  // extern "C"

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -14,7 +13,8 @@
 #include "media/catalogue.h"
 #include "platform/core/audio_mixer.h"
 #include "platform/platform.h"
-#include "tests/audio/render.h"
+#include "tests/support/audio_fft.h"
+#include "tests/support/audio_render.h"
 
 namespace {
 
@@ -64,31 +64,10 @@ struct Spectrum {
   double binHz = 0;
   double scale = 0;  // from summed power to mean square of the signal
 
-  explicit Spectrum(const Signal& s) {
-    size_t n = 1;
-    while (n < s.size()) n *= 2;
-    std::vector<std::complex<double>> x(n);
-    std::copy(s.begin(), s.end(), x.begin());
-    for (size_t i = 1, j = 0; i < n; ++i) {  // bit-reversed order
-      size_t bit = n >> 1;
-      for (; j & bit; bit >>= 1) j ^= bit;
-      j ^= bit;
-      if (i < j) std::swap(x[i], x[j]);
-    }
-    for (size_t len = 2; len <= n; len *= 2) {
-      const std::complex<double> turn = std::polar(1.0, -2.0 * std::numbers::pi / double(len));
-      for (size_t at = 0; at < n; at += len) {
-        std::complex<double> w = 1.0;
-        for (size_t k = 0; k < len / 2; ++k, w *= turn) {
-          const std::complex<double> a = x[at + k], b = x[at + k + len / 2] * w;
-          x[at + k] = a + b;
-          x[at + k + len / 2] = a - b;
-        }
-      }
-    }
+  explicit Spectrum(const Signal& s) : power(audio_test::powerSpectrum(s)) {
+    const size_t n = 2 * (power.size() - 1);
     binHz = double(MixRate) / double(n);
     scale = 2.0 / (double(n) * double(s.size()));
-    for (size_t k = 0; k <= n / 2; ++k) power.push_back(std::norm(x[k]));
   }
 
   double total() const { return between(0.0, 1e9); }
@@ -101,12 +80,7 @@ struct Spectrum {
   // The sum of the power weighted as the ear hears it (A-weighting).
   double heard() const {
     double sum = 0;
-    for (size_t k = 1; k < power.size(); ++k) {
-      const double f2 = std::pow(double(k) * binHz, 2);
-      const double a = 148693636.0 * f2 * f2 /
-                       ((f2 + 424.36) * std::sqrt((f2 + 11599.29) * (f2 + 544496.41)) * (f2 + 148693636.0));
-      sum += power[k] * a * a;
-    }
+    for (size_t k = 1; k < power.size(); ++k) sum += power[k] * std::pow(audio_test::aWeight(double(k) * binHz), 2);
     return sum;
   }
   double strongestHz() const {

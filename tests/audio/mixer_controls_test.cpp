@@ -10,7 +10,7 @@
 #include "platform/core/audio_mixer.h"
 #include "platform/core/audio_probe.h"
 #include "platform/platform.h"
-#include "tests/audio/render.h"
+#include "tests/support/audio_render.h"
 
 namespace {
 

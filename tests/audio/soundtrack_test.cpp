@@ -7,14 +7,14 @@
 #include <thread>
 #include <vector>
 
-#include "game/records.h"
+#include "model/records.h"
 #include "media/assets.h"
 #include "media/catalogue.h"
 #include "platform/sdl/audio_device.h"
 #include "platform/core/audio_mixer.h"
 #include "platform/core/audio_probe.h"
 #include "platform/platform.h"
-#include "tests/audio/render.h"
+#include "tests/support/audio_render.h"
 
 namespace {
 
@@ -50,10 +50,9 @@ TEST_F(Soundtrack, TheModuleHasItsShape) {
   EXPECT_EQ(m.channels, 4);
   EXPECT_EQ(m.instruments, 9);
   EXPECT_EQ(m.samples, 9);
-  // The file holds 5 patterns; the player adds one blank pattern of its own.
   EXPECT_EQ(buffer_[70] | buffer_[71] << 8, 5);
-  ASSERT_GE(m.patterns, 5);
-  EXPECT_EQ(std::vector<int32_t>(m.patternRows.begin(), m.patternRows.begin() + 5), std::vector<int32_t>(5, 64));
+  EXPECT_EQ(m.patterns, 5);
+  EXPECT_EQ(m.patternRows, std::vector<int32_t>(5, 64));
   EXPECT_EQ(m.orders, (std::vector<int32_t>{4, 0, 1, 2, 3}));
   EXPECT_EQ(m.restart, 0);
   EXPECT_EQ(m.speed, 5);

@@ -55,6 +55,7 @@ for file in "${files[@]}"; do
 done
 [ -x "$root/usr/games/yuletrain" ] || fail "/usr/games/yuletrain is not a program"
 [[ $depends == *libsdl2-2.0-0* ]] || fail "no SDL2 in the run-time dependencies: $depends"
+[[ $depends != *libxmp* ]] || fail "libxmp in the run-time dependencies: $depends"
 echo "files: ${#files[@]} in place; depends: $depends"
 
 # The menu runs the entry's Exec line through the desktop's PATH, which holds
@@ -62,7 +63,7 @@ echo "files: ${#files[@]} in place; depends: $depends"
 command=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/yuletrain.desktop")
 program=$(PATH="$root/usr/games:/usr/local/bin:/usr/bin:/bin" command -v "$command") ||
   fail "the menu's command \"$command\" is not in /usr/games"
-if SDL_AUDIODRIVER=dummy python3 "$here/../window/xvfb_run.py" \
+if SDL_AUDIODRIVER=dummy python3 "$here/../../tools/x11/xvfb_run.py" \
      python3 "$here/play_test.py" "$program" >"$work/play" 2>&1; then
   echo "package: $program, started as the menu starts it, played end to end: PASSED"
 else

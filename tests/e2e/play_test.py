@@ -34,6 +34,7 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "window"))
+sys.path.insert(0, os.path.join(here, "..", "..", "tools", "x11"))
 import xharness as x  # noqa: E402
 from window_test import check, check_window, CAPTION  # noqa: E402
 

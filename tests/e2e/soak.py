@@ -6,7 +6,7 @@ every 10 s. Passes when memory stays flat after the first minute (within
 5 MB of where it was then), the program ends with code 0 on a close request,
 and standard error holds no sanitizer report.
 
-  python3 tests/window/xvfb_run.py python3 tests/e2e/soak.py <yuletrain> [--minutes 10]
+  python3 tools/x11/xvfb_run.py python3 tests/e2e/soak.py <yuletrain> [--minutes 10]
 
 Run the sanitizer build with LSAN_OPTIONS=suppressions=tests/lsan.supp and a
 small ASan quarantine (ASAN_OPTIONS=quarantine_size_mb=16): the quarantine
@@ -23,6 +23,7 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "window"))
+sys.path.insert(0, os.path.join(here, "..", "..", "tools", "x11"))
 import xharness as x  # noqa: E402
 
 CAPTION = "Yuletrain - "

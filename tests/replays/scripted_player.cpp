@@ -12,7 +12,7 @@
 
 #include "game/pass.h"
 #include "game/recording.h"
-#include "game/records.h"
+#include "model/records.h"
 #include "game/shell.h"
 #include "platform/platform.h"
 

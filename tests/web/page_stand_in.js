@@ -1,5 +1,5 @@
 // What the web host's tests need of a page under Node.js: a local storage
-// to give or refuse, and a look at what the module player was told.
+// to give or refuse.
 mergeInto(LibraryManager.library, {
   test_giveStorage: function() {
     var items = new Map();
@@ -24,14 +24,5 @@ mergeInto(LibraryManager.library, {
   },
   test_keep: function(key, value) {
     globalThis.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
-  },
-  // playing, step, muted and held, in that order.
-  test_player__deps: ['$YuleHost'],
-  test_player: function(into) {
-    var m = YuleHost.music;
-    HEAP32[into >> 2] = m.playing ? 1 : 0;
-    HEAP32[(into >> 2) + 1] = m.step;
-    HEAP32[(into >> 2) + 2] = m.muted ? 1 : 0;
-    HEAP32[(into >> 2) + 3] = m.held ? 1 : 0;
   },
 });

@@ -1,15 +1,14 @@
-"""The site the browser downloads, module player aside, stays small: under
-1.5 MB as it lies and under 500 KB gzipped at level 9. Prints each file."""
+"""The site the browser downloads stays small: under 1 MB as it lies and
+under 250 KB gzipped at level 9. Prints each file."""
 import gzip
 import pathlib
 import sys
 
-RAW_LIMIT = 1_500_000
-GZIP_LIMIT = 500_000
-PLAYER = {"chiptune3.js", "chiptune3.worklet.js", "libopenmpt.worklet.js"}
+RAW_LIMIT = 1_000_000
+GZIP_LIMIT = 250_000
 
 site = pathlib.Path(sys.argv[1])
-files = sorted(p for p in site.iterdir() if p.is_file() and p.name not in PLAYER)
+files = sorted(p for p in site.iterdir() if p.is_file())
 if not any(p.name == "yuletrain.wasm" for p in files):
     sys.exit(f"{site} holds no yuletrain.wasm")
 raw = packed = 0

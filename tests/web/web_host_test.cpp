@@ -1,5 +1,5 @@
 // The browser host's own parts under Node.js: what the page keeps in its
-// local storage, and the soundtrack that plays outside the mix. The page's
+// local storage, and the soundtrack that plays in the mix as on the desktop. The page's
 // storage is played by a small stand-in, or taken away.
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "platform/core/audio_mixer.h"
 #include "platform/core/audio_probe.h"
 #include "platform/platform.h"
-#include "tests/audio/render.h"
+#include "tests/support/audio_render.h"
 
 namespace {
 
@@ -27,7 +27,6 @@ void test_refuseStorage();
 void test_dropStorage();
 char* test_kept(const char* key);
 void test_keep(const char* key, const char* value);
-void test_player(int32_t* into);
 }
 
 std::string kept(const char* key) {
@@ -111,19 +110,6 @@ TEST_F(PageStorage, WithoutStorageTheRunsOwnBestStandsIn) {
 }
 
 // What the page's module player was last told, as numbers.
-struct PlayerState {
-  bool playing;
-  int step;
-  bool muted;
-  bool held;
-};
-
-PlayerState playerState() {
-  int32_t told[4] = {};
-  test_player(told);
-  return {told[0] != 0, told[1], told[2] != 0, told[3] != 0};
-}
-
 class PageMusic : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -133,36 +119,18 @@ class PageMusic : public ::testing::Test {
   void TearDown() override { resetAudio(); }
 };
 
-TEST_F(PageMusic, TheSongPlaysOutsideTheMixWhileTheEffectsAreMixed) {
+// The browser's mix is the desktop's: the song is in it, at the game's step.
+TEST_F(PageMusic, TheSongPlaysInTheMixAtItsStep) {
   playModule();
-  setModuleVolume(60);
-  EXPECT_TRUE(modulePlaying());
-  EXPECT_TRUE(silent(render(4410)));
-  media::makeSounds();
-  playSound(media::SoundJump);
-  EXPECT_FALSE(silent(render(4410)));
-}
-
-TEST_F(PageMusic, ThePlayerHearsEveryChangeOfStateAndLevel) {
-  EXPECT_FALSE(playerState().playing);
-  EXPECT_EQ(playerState().step, 64);  // full, as a desktop load leaves it
-  playModule();
-  setModuleVolume(60);
-  EXPECT_TRUE(playerState().playing);
-  EXPECT_EQ(playerState().step, 38);
-  muteAudio(1);
-  EXPECT_TRUE(playerState().muted);
-  EXPECT_EQ(playerState().step, 38);  // the game's level stays as it was
-  muteAudio(0);
-  holdAudio(1);
-  EXPECT_TRUE(playerState().held);
-  EXPECT_FALSE(playerState().muted);
-  holdAudio(0);
+  const std::vector<int16_t> full = render(4410);
+  EXPECT_FALSE(silent(full));
   stopModule();
-  EXPECT_FALSE(playerState().playing);
-  EXPECT_EQ(playerState().step, 38);  // kept for the next start
   playModule();
-  EXPECT_TRUE(playerState().playing);
+  setModuleVolume(60);
+  const std::vector<int16_t> scaled = render(4410);
+  for (size_t i = 0; i < full.size(); ++i) ASSERT_EQ(scaled[i], full[i] * 38 / 64) << i;
+  stopModule();
+  EXPECT_TRUE(silent(render(4410)));
 }
 
 }  // namespace

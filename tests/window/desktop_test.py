@@ -28,7 +28,7 @@ import os
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "x11"))
 import xharness as x  # noqa: E402
 from window_test import expect_line, probe_lines  # noqa: E402
 

@@ -27,7 +27,7 @@ import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "x11"))
 import flood  # noqa: E402
 import xharness as x  # noqa: E402
 from window_test import CAPTION, check  # noqa: E402

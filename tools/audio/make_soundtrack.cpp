@@ -6,8 +6,8 @@
 //   speed 5 | tempo 125 | restart 0 | order 4 0 1 2 3
 //   instrument <n> wave=<kind> length=<bytes> [key=value ...]
 //       kinds: sine celesta pulse saw triangle noise metal
-//       keys:  volume relnote finetune loop=yes|no duty envelope=t:v,t:v,...
-//              sustain=<point> fadeout
+//       keys:  volume relnote finetune loop=yes|no|pingpong duty
+//              envelope=t:v,t:v,... sustain=<point> envloop=<first>:<last> fadeout
 //   pattern <n> rows=<count>
 //   <row> | <cell> | <cell> | ...      one cell per channel, e.g.
 //       G-5 01 40 F05   note (--- none, off = key off), instrument (..),
@@ -44,12 +44,13 @@ struct Pattern {
 
 struct Instrument {
   std::vector<int8_t> sample;
-  bool loop = true;
+  int loop = 1;  // 0 none, 1 forward, 2 ping-pong
   int volume = 64;
   int relnote = 0;
   int finetune = 0;
   std::vector<std::pair<int, int>> envelope;
   int sustain = -1;
+  int loopStart = -1, loopEnd = -1;  // envelope points
   int fadeout = 0;
 };
 
@@ -206,7 +207,13 @@ Song parse(std::istream& in) {
         else if (key == "volume") ins.volume = std::stoi(value);
         else if (key == "relnote") ins.relnote = std::stoi(value);
         else if (key == "finetune") ins.finetune = std::stoi(value);
-        else if (key == "loop") ins.loop = value == "yes";
+        else if (key == "loop") ins.loop = value == "pingpong" ? 2 : value == "yes" ? 1 : 0;
+        else if (key == "envloop") {
+          const size_t colon = value.find(':');
+          if (colon == std::string::npos) fail(line, "envloop is first:last");
+          ins.loopStart = std::stoi(value.substr(0, colon));
+          ins.loopEnd = std::stoi(value.substr(colon + 1));
+        }
         else if (key == "sustain") ins.sustain = std::stoi(value);
         else if (key == "fadeout") ins.fadeout = std::stoi(value);
         else if (key == "envelope") {
@@ -312,9 +319,9 @@ std::vector<uint8_t> buildModule(const Song& song) {
     w.u8(int(ins.envelope.size()));
     w.u8(0);
     w.u8(std::max(ins.sustain, 0));
-    w.u8(0), w.u8(0);  // no envelope loop
+    w.u8(std::max(ins.loopStart, 0)), w.u8(std::max(ins.loopEnd, 0));
     w.u8(0), w.u8(0), w.u8(0);
-    w.u8(ins.envelope.empty() ? 0 : (1 | (ins.sustain >= 0 ? 2 : 0)));
+    w.u8(ins.envelope.empty() ? 0 : (1 | (ins.sustain >= 0 ? 2 : 0) | (ins.loopStart >= 0 ? 4 : 0)));
     w.u8(0);
     w.zeros(4);  // no automatic vibrato
     w.u16(ins.fadeout);
@@ -324,7 +331,7 @@ std::vector<uint8_t> buildModule(const Song& song) {
     w.u32(ins.loop ? uint32_t(length) : 0);
     w.u8(ins.volume);
     w.u8(ins.finetune & 0xFF);
-    w.u8(ins.loop ? 1 : 0);
+    w.u8(ins.loop);
     w.u8(0x80);  // centre
     w.u8(ins.relnote & 0xFF);
     w.u8(0);

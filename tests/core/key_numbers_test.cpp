@@ -1,0 +1,72 @@
+// A key as an X server or a browser names it, in the game's numbering.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/key_numbers.h"
+#include "platform/platform.h"
+
+using namespace platform::host;
+
+// Key codes of an evdev X server (Xorg, Xwayland, Xvfb) against the numbers
+// DirectInput gives the same keys.
+TEST(ServerKeys, XKeyCodesTakeTheGameNumbersOfTheSameKeys) {
+  const std::vector<std::pair<int, int>> keys = {
+      {9, 0x01},    // Escape
+      {10, 0x02},   // 1
+      {24, 0x10},   // Q
+      {38, 0x1E},   // A
+      {65, 0x39},   // space
+      {91, 0x53},   // keypad point
+      {94, 0x56},   // the key left of Z on ISO boards
+      {95, 0x57},   // F11
+      {96, 0x58},   // F12
+      {104, 0x9C},  // keypad Enter
+      {105, 0x9D},  // right Control
+      {108, 0xB8},  // right Alt
+      {110, 0xC7},  // Home
+      {111, 0xC8},  // Up
+      {116, 0xD0},  // Down
+      {119, 0xD3},  // Delete
+      {127, 0xC5},  // Pause
+      {133, 0xDB},  // left Windows key
+      {191, 0x64},  // F13
+      {8, 0},       // below the first key code
+      {92, 0},      // Linux code 84: no key
+      {93, 0},      // Zenkaku/Hankaku: no number
+      {255, 0},
+  };
+  for (const auto& [x, key] : keys) EXPECT_EQ(directInputKeyFromX(x), key) << "X key code " << x;
+}
+
+// A browser names a key by its place on the board; it gets the number the
+// desktop gives the same key.
+TEST(WebKeys, BrowserKeyNamesTakeTheGameNumbersOfTheSameKeys) {
+  const std::vector<std::pair<const char*, int>> keys = {
+      {"Escape", platform::KeyEscape}, {"KeyP", platform::KeyP},
+      {"KeyM", platform::KeyM},        {"Enter", platform::KeyReturn},
+      {"NumpadEnter", platform::KeyPadEnter}, {"AltLeft", platform::KeyLeftAlt},
+      {"AltRight", platform::KeyRightAlt},    {"F11", platform::KeyF11},
+      {"Pause", platform::KeyPause},   {"KeyQ", 0x10},
+      {"Space", 0x39},                 {"ArrowUp", 0xC8},
+      {"IntlBackslash", 0x56},         {"", 0},
+      {"KeyPP", 0},                    {"escape", 0},  // names are exact
+      {"Lang1", 0},                    // a key the numbering has no place for
+  };
+  for (const auto& [code, key] : keys) EXPECT_EQ(directInputKeyFromWeb(code), key) << code;
+}
+
+TEST(WebKeys, EveryNamedKeyIsOneTheDesktopNumbersTheSame) {
+  std::set<std::string> codes;
+  std::set<int> numbers;
+  for (const WebKey& k : webKeys()) {
+    EXPECT_TRUE(codes.insert(k.code).second) << k.code << " named twice";
+    EXPECT_TRUE(numbers.insert(k.key).second) << k.code << " shares its number";
+    bool onServer = false;
+    for (int x = 8; x < 256 && !onServer; ++x) onServer = directInputKeyFromX(x) == k.key;
+    EXPECT_TRUE(onServer) << k.code << " has a number no desktop key has";
+  }
+}

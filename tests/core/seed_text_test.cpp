@@ -1,0 +1,50 @@
+// The seed a player or a test asks for, and the start-up that takes it.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "platform/core/seed_text.h"
+#include "platform/platform.h"
+
+namespace {
+
+using platform::host::seedFromText;
+
+TEST(Seed, OnlyAWholeDecimalNumberInRangeFixesTheSeed) {
+  struct Case {
+    const char* text;
+    std::optional<uint32_t> expected;
+  };
+  const Case cases[] = {
+      {"20261224", 20261224u},
+      {"0", 0u},
+      {"4294967295", 4294967295u},
+      {nullptr, std::nullopt},       // unset: the clock seeds
+      {"", std::nullopt},            // set but empty, as "off"
+      {"4294967296", std::nullopt},  // one past the generator's seeds
+      {"-1", std::nullopt},
+      {"12abc", std::nullopt},
+      {" 7", std::nullopt},
+      {"0x10", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(seedFromText(c.text), c.expected) << (c.text ? c.text : "(unset)");
+}
+
+TEST(Seed, StartUpSeedsFromYuletrainSeedAndOtherwiseFromTheClock) {
+  const auto firstDraws = [] {
+    platform::startPlatform();
+    return std::vector<int32_t>{platform::randomBelow(INT32_MAX), platform::randomBelow(INT32_MAX)};
+  };
+  setenv("YULETRAIN_SEED", "20261224", 1);
+  const std::vector<int32_t> seeded = firstDraws();
+  EXPECT_EQ(firstDraws(), seeded);
+  unsetenv("YULETRAIN_SEED");
+  EXPECT_NE(firstDraws(), seeded);
+  EXPECT_NE(firstDraws(), firstDraws());
+}
+
+}  // namespace
