@@ -464,6 +464,8 @@ class BestScoreInTheGame : public BestScoreStore {
     game::setFirstStartupValues();
     game::setRemainingStartupValues();
     game::resetReplays();  // no game recorded by an earlier test ends here
+    // Nor does a run's own best that an earlier test left.
+    ASSERT_EQ(platform::resetBestScore(), 1);
   }
   void TearDown() override {
     platform::setScreenActive(false);
