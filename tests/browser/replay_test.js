@@ -23,8 +23,10 @@ function linkText(bytes) {
   return zlib.deflateSync(bytes).toString('base64url');
 }
 
+// Asked again while a navigation replaces the page under the question.
 async function titleBecomes(page, title, timeoutMs) {
-  await h.waitFor(`the title "${title}"`, async () => (await page.title()) === title, timeoutMs);
+  await h.waitFor(`the title "${title}"`,
+                  async () => (await page.title().catch(() => null)) === title, timeoutMs);
 }
 
 async function linkPlaysTheGame(browser, origin, careless) {
