@@ -5,10 +5,12 @@
 #      window and end-to-end tests under Xvfb);
 #   2. the browser build: the site, its unit tests in WebAssembly under Node,
 #      and the game played in headless Chromium;
-#   3. the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   4. the audio tests under ThreadSanitizer;
-#   5. the fuzz targets, for FUZZ_SECONDS (20) each;
-#   6. the Debian package: lintian, its files, and the packaged game played
+#   3. the Windows build (MinGW-w64): the program, the zip and the installer,
+#      its unit tests and the game played under Wine;
+#   4. the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   5. the audio tests under ThreadSanitizer;
+#   6. the fuzz targets, for FUZZ_SECONDS (20) each;
+#   7. the Debian package: lintian, its files, and the packaged game played
 #      end to end (unpacked into a temporary root; installed, played and
 #      removed with apt only when CI=true).
 set -euo pipefail
@@ -30,12 +32,16 @@ stage_took() { echo "---- $((SECONDS - stage_started)) s"; }
 stage "build and test"
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYULE_WERROR=ON >/dev/null
 cmake --build build/ci
-ctest --test-dir build/ci --output-on-failure -j 2 -LE '^(web|browser)$'
+ctest --test-dir build/ci --output-on-failure -j 2 -LE '^(web|browser|win32)$'
 stage_took
 
 stage "browser build: the site, its unit tests under Node, the game in headless Chromium"
 cmake --build build/ci --target site
 ctest --test-dir build/ci --output-on-failure -j 2 -L '^(web|browser)$' --no-tests=error
+stage_took
+
+stage "Windows build: the program and its packages, its unit tests and the game under Wine"
+ctest --test-dir build/ci --output-on-failure -j 2 -L '^win32$' --no-tests=error
 stage_took
 
 stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -45,41 +51,35 @@ cmake --build build/asan --target unit_tests
 ctest --test-dir build/asan --output-on-failure -j 2 -L unit
 stage_took
 
-if [ -d tests/audio ] && ls tests/audio/*.cpp >/dev/null 2>&1; then
-  stage "audio tests under ThreadSanitizer"
-  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYULE_WERROR=ON -DYULE_BENCH=OFF \
-    -DYULE_SANITIZE=thread >/dev/null
-  cmake --build build/tsan --target audio_tests
-  ctest --test-dir build/tsan --output-on-failure -L audio
-  stage_took
-fi
+stage "audio tests under ThreadSanitizer"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYULE_WERROR=ON -DYULE_BENCH=OFF \
+  -DYULE_SANITIZE=thread >/dev/null
+cmake --build build/tsan --target audio_tests
+ctest --test-dir build/tsan --output-on-failure -L audio
+stage_took
 
-if [ -f tests/fuzz/CMakeLists.txt ]; then
-  stage "fuzz targets, ${fuzz_seconds} s each"
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DYULE_FUZZ=ON -DYULE_BENCH=OFF >/dev/null
-  cmake --build build/fuzz --target fuzz_targets
-  for target in build/fuzz/tests/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
-    name=$(basename "$target")
-    # The fuzzer's own log is long; it is shown whole when it finds something.
-    if "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 >"build/fuzz/$name.log" 2>&1
-    then
-      runs=$(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1 runs in \2 s/p' "build/fuzz/$name.log")
-      echo "-- $name: ${runs:-ran}, nothing found"
-    else
-      cat "build/fuzz/$name.log"
-      echo "-- $name: FAILED; the input that shows it is saved in $(pwd)" >&2
-      exit 1
-    fi
-  done
-  stage_took
-fi
+stage "fuzz targets, ${fuzz_seconds} s each"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DYULE_FUZZ=ON -DYULE_BENCH=OFF >/dev/null
+cmake --build build/fuzz --target fuzz_targets
+for target in build/fuzz/tests/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  # The fuzzer's own log is long; it is shown whole when it finds something.
+  if "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 >"build/fuzz/$name.log" 2>&1
+  then
+    runs=$(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1 runs in \2 s/p' "build/fuzz/$name.log")
+    echo "-- $name: ${runs:-ran}, nothing found"
+  else
+    cat "build/fuzz/$name.log"
+    echo "-- $name: FAILED; the input that shows it is saved in $(pwd)" >&2
+    exit 1
+  fi
+done
+stage_took
 
-if [ -x tests/e2e/package.sh ]; then
-  stage "Debian package: lintian, files, played end to end"
-  tests/e2e/package.sh build/ci
-  stage_took
-fi
+stage "Debian package: lintian, files, played end to end"
+tests/e2e/package.sh build/ci
+stage_took
 
 printf '\n==== all stages passed in %d min %d s\n' $((SECONDS / 60)) $((SECONDS % 60))

@@ -1,6 +1,7 @@
 # yule_embed(<target> <symbol> <file>)
-# Compiles <file> into <target> as `extern const media::Blob <symbol>`
-# (declared in media/blob.h), so the program reads no files at run time.
+# Compiles <file> into <target> as embedded::<symbol> (its bytes) and
+# embedded::<symbol>Size (declared in media/assets.h), so the program reads
+# no files at run time.
 function(yule_embed target symbol file)
   set(out "${CMAKE_CURRENT_BINARY_DIR}/embedded/${symbol}.cpp")
   add_custom_command(

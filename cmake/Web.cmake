@@ -4,11 +4,7 @@
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "YULE_HOST=web builds with emscripten's toolchain file")
 endif()
-set(YULE_NATIVE_TOOLS "" CACHE PATH "The native build whose asset makers this build runs")
-if(NOT EXISTS "${YULE_NATIVE_TOOLS}/yule_tools.cmake")
-  message(FATAL_ERROR "YULE_NATIVE_TOOLS must name a native build of this tree (${YULE_NATIVE_TOOLS})")
-endif()
-include(${YULE_NATIVE_TOOLS}/yule_tools.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/NativeTools.cmake)
 
 # WebAssembly SIMD (every current browser has it): the 3D pass's SSE2 spans
 # compile to it through emscripten's own SSE2 header.
@@ -21,27 +17,50 @@ set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${YULE_NODE_PATH})
 
 set(YULE_SITE_DIR ${PROJECT_BINARY_DIR}/site CACHE PATH "Where the site is put together")
 
+set(YULE_SITE_URL "" CACHE STRING
+  "The address the site is published at, ending in /: link previews then name its picture in full")
+
 # yule_web_site(<game target>): the game as <target>.js and .wasm for a page,
-# and the target `site` that puts the page, the game and the icon together
-# in YULE_SITE_DIR.
+# and the target `site` that puts the page, the game, the icons and the
+# worker that keeps them all for offline play together in YULE_SITE_DIR.
 function(yule_web_site game)
   # The page holds the game back while it unpacks a replay's link.
   target_link_options(${game} PRIVATE -sENVIRONMENT=web
     "-sEXPORTED_RUNTIME_METHODS=['addRunDependency','removeRunDependency']")
   set(page ${PROJECT_SOURCE_DIR}/platform/web/page)
   file(GLOB page_files CONFIGURE_DEPENDS ${page}/*)
-  set(favicon ${CMAKE_CURRENT_BINARY_DIR}/favicon.png)
-  add_custom_command(
-    OUTPUT ${favicon}
-    COMMAND make_pictures --icon-png 32 ${favicon}
-    DEPENDS make_pictures
-    COMMENT "Drawing the page's icon"
-    VERBATIM)
+  list(REMOVE_ITEM page_files ${page}/index.html)
+  configure_file(${page}/index.html ${CMAKE_CURRENT_BINARY_DIR}/index.html @ONLY)
+  # The title screen, as link previews show the site.
+  configure_file(${PROJECT_SOURCE_DIR}/docs/title.png ${CMAKE_CURRENT_BINARY_DIR}/preview.png COPYONLY)
+  # The tab's icon, the phone's home-screen icon and the installed game's.
+  set(icons "")
+  foreach(icon IN ITEMS favicon:32 touch-icon:180 icon-192:192 icon-512:512)
+    string(REPLACE ":" ";" icon ${icon})
+    list(GET icon 0 name)
+    list(GET icon 1 size)
+    set(png ${CMAKE_CURRENT_BINARY_DIR}/${name}.png)
+    add_custom_command(
+      OUTPUT ${png}
+      COMMAND make_pictures --icon-png ${size} ${png}
+      DEPENDS make_pictures
+      COMMENT "Drawing the page's ${size}x${size} icon"
+      VERBATIM)
+    list(APPEND icons ${png})
+  endforeach()
+  set(site_files ${CMAKE_CURRENT_BINARY_DIR}/index.html ${CMAKE_CURRENT_BINARY_DIR}/preview.png
+    ${page_files} ${icons}
+    $<TARGET_FILE:${game}> $<TARGET_FILE_DIR:${game}>/${game}.wasm)
+  # The worker keeps exactly the files copied here, whatever they are.
+  set(file_list ${CMAKE_CURRENT_BINARY_DIR}/site_files.txt)
+  file(GENERATE OUTPUT ${file_list} CONTENT "$<JOIN:${site_files},\n>\n")
+  set(worker ${PROJECT_SOURCE_DIR}/platform/web/worker/sw.js)
   add_custom_target(site ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${YULE_SITE_DIR}
-    COMMAND ${CMAKE_COMMAND} -E copy ${page_files} ${favicon}
-            $<TARGET_FILE:${game}> $<TARGET_FILE_DIR:${game}>/${game}.wasm ${YULE_SITE_DIR}
-    DEPENDS ${game} ${page_files} ${favicon}
+    COMMAND ${CMAKE_COMMAND} -E copy ${site_files} ${YULE_SITE_DIR}
+    COMMAND ${CMAKE_COMMAND} -DFILE_LIST=${file_list} -DWORKER=${worker}
+            -DOUTPUT=${YULE_SITE_DIR}/sw.js -P ${PROJECT_SOURCE_DIR}/cmake/WebWorker.cmake
+    DEPENDS ${game} ${site_files} ${worker} ${PROJECT_SOURCE_DIR}/cmake/WebWorker.cmake
     COMMENT "Putting the site together in ${YULE_SITE_DIR}"
     VERBATIM)
 endfunction()

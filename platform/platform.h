@@ -57,8 +57,6 @@ int32_t desktopHeight();
 
 // ---------------------------------------------------------------- window
 
-inline constexpr int32_t WindowCaption = 0x00C00000;  // title bar
-inline constexpr int32_t WindowSysMenu = 0x00080000;  // close box and menu
 inline constexpr int32_t WindowCloseEvent = 16;
 
 // Opens top-level window `number` (only 0) with its OUTER top-left corner at
@@ -66,11 +64,6 @@ inline constexpr int32_t WindowCloseEvent = 16;
 // resizable, with the snowman icon. Returns a non-zero handle, or 0.
 int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width,
                        int32_t height, int32_t flags, const char* caption);
-// Makes the width x height back buffer shown at the client area's corner;
-// it starts black and marks the screen active. Non-zero on success.
-int32_t openGameScreen(int32_t window, int32_t x, int32_t y, int32_t width,
-                       int32_t height, int32_t autoStretch,
-                       int32_t rightOffset, int32_t bottomOffset);
 // presentFrame keeps more than 1/(fps + 1) s between the ends of its waits.
 int32_t setFrameCap(int32_t fps);
 // Shows the back buffer (which keeps its contents), ends any text block still
@@ -125,28 +118,25 @@ inline constexpr int32_t KeyF11 = 0x57;
 inline constexpr int32_t KeyPadEnter = 0x9C;
 inline constexpr int32_t KeyRightAlt = 0xB8;
 inline constexpr int32_t KeyPause = 0xC5;
-inline constexpr int32_t VkLButton = 1;
 
 // Snapshot of all 256 keys, taken only while the window has the keyboard
 // focus; otherwise the previous snapshot stays. Non-zero when fresh.
 int32_t pollKeyboard();
-// 1 exactly once per press: on the first call that finds the key up in the
-// snapshot after a call that found it down; 0 otherwise.
+// 1 exactly once per press that reached the window, on a call after its
+// let-go was seen in a snapshot or told to the window (a tap between two
+// snapshots counts too); one a call, so taps faster than the calls come one
+// after another. 0 otherwise.
 int32_t keyReleased(int32_t key);
-// 1 exactly once per press: on the first call that finds the key down in the
-// snapshot after a call that found it up, or that follows a press the window
-// was told of (a tap between two snapshots); a key held since before the
-// first call is not pressed. 0 otherwise.
+// 1 exactly once per press that reached the window, in the same way; a key
+// held since before the first snapshot is not pressed. 0 otherwise.
 int32_t keyPressed(int32_t key);
-// 1 while the key is down in the last snapshot, 0 otherwise.
+// 1 while the key is down in the last snapshot, or when it went down at all
+// since the snapshot before (a chord sent at once); 0 otherwise.
 int32_t keyHeld(int32_t key);
 // Cursor position on the desktop minus the window's OUTER top-left corner
 // (frame and title bar included); unclamped, read fresh at every call.
 int32_t cursorX();
 int32_t cursorY();
-// The Win32 call for VkLButton, as a signed 16-bit value: bit 15 when the
-// button is down now, bit 0 when it was pressed since the previous call.
-int16_t GetAsyncKeyState(int32_t virtualKey);
 
 // ---------------------------------------------------------------- sprites
 
@@ -201,11 +191,6 @@ void fillBox(int32_t x, int32_t y, int32_t width, int32_t height, Color color);
 
 // ---------------------------------------------------------------- text
 
-// The system's font maker: a font whose character cell is `height` pixels,
-// 700 weight for bold; the face is matched to the nearest one we carry.
-// Returns a non-zero handle, or 0.
-Font CreateFontA(int32_t height, int32_t weight, int32_t italic,
-                 int32_t underline, int32_t strikeOut, const char* face);
 inline constexpr int32_t DrawTransparent = 1;
 // Each does nothing without an open block.
 void setDrawingMode(int32_t flags);
@@ -242,8 +227,9 @@ void blitBlended(SpriteId scalable, int32_t x, int32_t y, int32_t opacity);
 
 // ---------------------------------------------------------------- random
 
-// Uniform over 0..n inclusive (n + 1 values); 0 for n <= 0. The same seed
-// gives the same numbers on every host.
+// Uniform over 0..n inclusive (n + 1 values), the old game's name
+// notwithstanding: n itself can come; 0 for n <= 0. The same seed gives the
+// same numbers on every host.
 int32_t randomBelow(int32_t n);
 // Starts the generator from `seed`, as start-up does with the clock's.
 void seedRandom(uint32_t seed);
@@ -268,9 +254,6 @@ void freeSound(int32_t sound);
 
 // ---------------------------------------------------------------- soundtrack
 
-// A zero-filled buffer held under `bank` until the end or the next call for
-// the bank; nullptr when size <= 0 or memory is short.
-uint8_t* allocBuffer(int32_t bank, int32_t size);
 // Unpacks a JCALG1 blob ("JC" header) of `blobSize` bytes into `destination`
 // of `destinationSize` bytes: the unpacked length, or 0 when the blob is
 // damaged, would not fit, or fails its checksum. Never writes past the end.
@@ -285,6 +268,40 @@ void playModule();
 void setModuleVolume(int32_t level);
 // Silences the music; the next playModule starts from the beginning.
 void stopModule();
+
+// ---------------------------------------------------------------- the old program's surface
+
+// These keep the calling surface of the program the game was first written
+// against, so that the game's code reads as it always did: Win32 style bits
+// and calls under their own names, the 16-bit key state a fresh click is
+// compared with (-32767), the screen's stretch and offsets, and buffers held
+// by bank. Operations of our own are in the sections above and below.
+
+// openGameWindow's `flags`.
+inline constexpr int32_t WindowCaption = 0x00C00000;  // title bar
+inline constexpr int32_t WindowSysMenu = 0x00080000;  // close box and menu
+
+// Makes the width x height back buffer shown at the client area's corner;
+// it starts black and marks the screen active. Non-zero on success. No host
+// reads x, y, autoStretch or the offsets: the game passes 0 for each.
+int32_t openGameScreen(int32_t window, int32_t x, int32_t y, int32_t width,
+                       int32_t height, int32_t autoStretch,
+                       int32_t rightOffset, int32_t bottomOffset);
+
+inline constexpr int32_t VkLButton = 1;
+// The Win32 call for VkLButton, as a signed 16-bit value: bit 15 when the
+// button is down now, bit 0 when it was pressed since the previous call.
+int16_t GetAsyncKeyState(int32_t virtualKey);
+
+// The system's font maker: a font whose character cell is `height` pixels,
+// 700 weight for bold; the face is matched to the nearest one we carry.
+// Returns a non-zero handle, or 0.
+Font CreateFontA(int32_t height, int32_t weight, int32_t italic,
+                 int32_t underline, int32_t strikeOut, const char* face);
+
+// A zero-filled buffer held under `bank` until the end or the next call for
+// the bank; nullptr when size <= 0 or memory is short.
+uint8_t* allocBuffer(int32_t bank, int32_t size);
 
 // ---------------------------------------------------------------- best score
 

@@ -5,8 +5,11 @@
 #   tools/setup.sh package   that, and what makes the Debian package
 #   tools/setup.sh site      what builds the game for a browser (./site.sh):
 #                            emscripten
+#   tools/setup.sh windows   what builds the game for Windows (./windows.sh):
+#                            MinGW-w64, NSIS and zip; Wine to run it
 #   tools/setup.sh test      all that, and every test tool (./test.sh), the
 #                            browser build's compiler and headless Chromium,
+#                            the Windows build's compiler, Wine and NSIS,
 #                            and the npm packages pinned in package-lock.json
 # Safe to run again: it asks dpkg once and installs nothing that is there.
 set -euo pipefail
@@ -16,6 +19,10 @@ play=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libfreetype-d
       zlib1g-dev fonts-dejavu-core)
 package=(dpkg-dev file)
 site=(emscripten node-acorn)
+# The posix thread model's compilers (std::thread); GoogleTest's sources for
+# the Windows unit tests come with libgtest-dev.
+windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+         nsis zip libgtest-dev)
 # libxmp and libopenmpt: the two players the soundtrack player is measured against.
 tests=(python3 libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool openbox
        x11-utils imagemagick sox lintian xz-utils chromium libxmp-dev libopenmpt-dev)
@@ -23,8 +30,9 @@ case $mode in
   play) wanted=("${play[@]}") ;;
   package) wanted=("${play[@]}" "${package[@]}") ;;
   site) wanted=("${play[@]}" "${site[@]}") ;;
-  test) wanted=("${play[@]}" "${package[@]}" "${site[@]}" "${tests[@]}") ;;
-  *) echo "usage: tools/setup.sh play|package|site|test" >&2; exit 2 ;;
+  windows) wanted=("${play[@]}" "${windows[@]}") ;;
+  test) wanted=("${play[@]}" "${package[@]}" "${site[@]}" "${windows[@]}" "${tests[@]}") ;;
+  *) echo "usage: tools/setup.sh play|package|site|windows|test" >&2; exit 2 ;;
 esac
 
 # Node may come from elsewhere than Debian (NodeSource bundles npm in its

@@ -1,5 +1,6 @@
 // The costliest frames of the game, compiled for the browser and timed in a
-// page: the same setups as the native benchmarks, so that the two compare.
+// page, or compiled for Windows and timed under Wine: the same setups as the
+// native benchmarks, so that they compare.
 // Prints one line per frame, "frame <name> <microseconds per frame>".
 #include <algorithm>
 #include <array>

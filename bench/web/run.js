@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // The browser bench: the game's heaviest frames in WebAssembly beside the
-// same frames native, the page's load to its first frame, and the site's
-// size; printed as one table with the goals.
+// same frames native, and the page's load to its first frame; printed as one
+// table with the goals.
 //
 //   ninja run_web_bench      (in a native build), or
 //   run.js <native yule_bench> <web bench folder> <site folder>
@@ -10,7 +10,6 @@
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const zlib = require('node:zlib');
 const h = require('../../tests/browser/harness');
 
 const LoadRuns = 5;
@@ -100,21 +99,6 @@ async function loadToFirstFrame(browser, origin) {
   return times[Math.floor(times.length / 2)];
 }
 
-function siteSize(site) {
-  let raw = 0;
-  let packed = 0;
-  const ours = [];
-  for (const name of fs.readdirSync(site, { recursive: true })) {
-    const file = path.join(site, name);
-    if (!fs.statSync(file).isFile()) continue;
-    const data = fs.readFileSync(file);
-    raw += data.length;
-    packed += zlib.gzipSync(data, { level: 9 }).length;
-    ours.push(name);
-  }
-  return { raw, packed, files: ours.sort() };
-}
-
 function table(rows) {
   const widths = rows[0].map((_, i) => Math.max(...rows.map((r) => String(r[i]).length)));
   return rows.map((r) => r.map((cell, i) => String(cell).padEnd(widths[i])).join('  ').trimEnd())
@@ -128,7 +112,6 @@ async function main() {
     process.exit(2);
   }
   const native = nativeFrames(yuleBench);
-  const size = siteSize(site);
   const benchServer = await h.startServer(benchDir);
   const siteServer = await h.startServer(site);
   let chromium;
@@ -144,7 +127,6 @@ async function main() {
     await siteServer.stop();
   }
 
-  const kb = (bytes) => (bytes / 1000).toFixed(0);
   const met = (ok) => (ok ? 'met' : 'MISSED');
   const ratio = (name) => web[name] / native[name];
   const rows = [
@@ -155,11 +137,9 @@ async function main() {
      `${ratio('gameplay').toFixed(2)}x`, 'within 2x', met(ratio('gameplay') <= 2)],
     ['page load to first frame (ms)', '', load.toFixed(0), '', '< 1000',
      met(load < 1000)],
-    ['site size, raw (kB)', '', kb(size.raw), '', '< 1000', met(size.raw < 1000e3)],
-    ['site size, gzip -9 (kB)', '', kb(size.packed), '', '< 250', met(size.packed < 250e3)],
   ];
   console.log(table(rows));
-  console.log(`(site size counts ${size.files.join(', ')})`);
+  // The site's size is a check of its own: ctest -L web (web.site_size) prints and bounds it.
 }
 
 main().catch((error) => {

@@ -1,5 +1,5 @@
 // The game numbers keys as DirectInput does; these give that number to a key
-// as an X server or a browser names it.
+// as an X server, a browser or a Windows key message names it.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +24,12 @@ struct WebKey {
 std::span<const WebKey> webKeys();
 // The number of the key a browser names `code`; 0 for keys it has no number for.
 uint8_t directInputKeyFromWeb(std::string_view code);
+
+// The key a Windows key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN,
+// WM_SYSKEYUP) names: its scan code (bits 16 to 23 of lParam) with the
+// extended-key bit (24) as bit 7; 0 for a message that names no key.
+uint8_t directInputKeyFromMessage(uint32_t virtualKey, intptr_t lParam);
+// True when the message repeats a key already held (bit 30 of lParam).
+inline bool keyRepeats(intptr_t lParam) { return (uint64_t(lParam) >> 30 & 1) != 0; }
 
 }  // namespace platform::host

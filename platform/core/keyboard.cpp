@@ -4,42 +4,55 @@
 
 namespace platform::host {
 
-int32_t ReleaseTracker::released(const KeySnapshot& snapshot, int32_t key) {
-  if (key < 0 || key >= int32_t(snapshot.size())) return 0;
-  if (snapshot[size_t(key)] != 0) {
-    seenDown_[size_t(key)] = true;
-    return 0;
-  }
-  if (!seenDown_[size_t(key)]) return 0;
-  seenDown_[size_t(key)] = false;
+namespace {
+
+bool validKey(int32_t key) { return key >= 0 && key < 256; }
+
+// One handed out, if any is waiting.
+int32_t handOut(uint8_t& waiting) {
+  if (waiting == 0) return 0;
+  --waiting;
   return 1;
 }
 
-int32_t PressTracker::pressed(const KeySnapshot& snapshot, int32_t key) {
-  if (key < 0 || key >= int32_t(snapshot.size())) return 0;
-  if (snapshot[size_t(key)] == 0) {
-    seenUp_[size_t(key)] = true;
-    return 0;
-  }
-  if (!seenUp_[size_t(key)]) return 0;
-  seenUp_[size_t(key)] = false;
-  return 1;
+}  // namespace
+
+void Keyboard::change(Key& key, bool down) {
+  if (key.down == down) return;
+  key.down = down;
+  uint8_t& count = down ? key.presses : key.releases;
+  if (count < MostWaiting) ++count;
+  if (down) key.downSince = true;
 }
 
-void Keyboard::wentDown(int32_t key) {
-  if (key >= 0 && key < int32_t(wentDown_.size())) wentDown_[size_t(key)] = true;
+void Keyboard::told(int32_t key, bool down) {
+  if (validKey(key)) change(keys_[size_t(key)], down);
+}
+
+void Keyboard::take(const KeySnapshot& snapshot) {
+  for (size_t k = 0; k < keys_.size(); ++k) {
+    Key& key = keys_[k];
+    const bool down = snapshot[k] != 0;
+    if (first_ && down)
+      key.down = true;
+    else
+      change(key, down);
+    key.heldAtSnapshot = key.down || key.downSince;
+    key.downSince = false;
+  }
+  first_ = false;
 }
 
 int32_t Keyboard::pressed(int32_t key) {
-  if (key < 0 || key >= int32_t(wentDown_.size())) return 0;
-  const bool told = wentDown_[size_t(key)];
-  wentDown_[size_t(key)] = false;
-  // A press seen both ways in one pass is still one press.
-  return (presses_.pressed(keys_, key) != 0 || told) ? 1 : 0;
+  return validKey(key) ? handOut(keys_[size_t(key)].presses) : 0;
+}
+
+int32_t Keyboard::released(int32_t key) {
+  return validKey(key) ? handOut(keys_[size_t(key)].releases) : 0;
 }
 
 int32_t Keyboard::held(int32_t key) const {
-  return key >= 0 && key < int32_t(keys_.size()) && keys_[size_t(key)] != 0 ? 1 : 0;
+  return validKey(key) && keys_[size_t(key)].heldAtSnapshot ? 1 : 0;
 }
 
 int16_t ButtonLatch::query(bool downNow) {

@@ -10,43 +10,44 @@ namespace platform::host {
 // One keyboard snapshot: non-zero for every key held, by DirectInput number.
 using KeySnapshot = std::array<uint8_t, 256>;
 
-// Remembers which keys were seen held, so that a let-go is reported once.
-class ReleaseTracker {
- public:
-  int32_t released(const KeySnapshot& snapshot, int32_t key);
-  void clear() { seenDown_ = {}; }
-
- private:
-  std::array<bool, 256> seenDown_{};
-};
-
-// Remembers which keys were seen up, so that a press is reported once. A key
-// already held at the first look is not a press: it began before the game.
-class PressTracker {
- public:
-  int32_t pressed(const KeySnapshot& snapshot, int32_t key);
-
- private:
-  std::array<bool, 256> seenUp_{};
-};
-
-// The keyboard as the game asks it: the last snapshot taken, and the presses
-// the host was told of in between (a tap shorter than a frame falls between
-// two snapshots).
+// The keyboard as the game asks it. A key goes down and up as the host was
+// told (events, in their order) and as snapshots show it; each press and
+// each release is handed to the game once, one a call, so that a tap that
+// began and ended between two snapshots is seen too. Events and snapshots
+// that tell of the same press count it once: every change is counted only
+// against what was counted before.
 class Keyboard {
  public:
-  void take(const KeySnapshot& snapshot) { keys_ = snapshot; }
-  // The host was told the key went down, however briefly.
-  void wentDown(int32_t key);
-  int32_t released(int32_t key) { return releases_.released(keys_, key); }
+  // More presses (or releases) of one key than this still waiting for the
+  // game are a flood, not a player: the rest are dropped.
+  static constexpr uint8_t MostWaiting = 8;
+
+  // The host was told the key went down (or up). Call for each event in
+  // the order they came, before the snapshot taken after them.
+  void told(int32_t key, bool down);
+  // A snapshot of every key, taken after the events told. A key held at the
+  // first snapshot was pressed before the game: its release counts, its
+  // press does not.
+  void take(const KeySnapshot& snapshot);
+  // 1 for each press (release) not yet handed out, one a call; 0 otherwise.
   int32_t pressed(int32_t key);
+  int32_t released(int32_t key);
+  // 1 while the key is held at the last snapshot, or if it went down at all
+  // since the snapshot before (a chord sent at once); 0 otherwise.
   int32_t held(int32_t key) const;
 
  private:
-  KeySnapshot keys_{};
-  std::array<bool, 256> wentDown_{};
-  ReleaseTracker releases_;
-  PressTracker presses_;
+  struct Key {
+    bool down = false;          // as last counted
+    bool downSince = false;     // went down since the last snapshot
+    bool heldAtSnapshot = false;
+    uint8_t presses = 0;        // waiting for the game
+    uint8_t releases = 0;
+  };
+  void change(Key& key, bool down);
+
+  std::array<Key, 256> keys_{};
+  bool first_ = true;
 };
 
 // The left button as GetAsyncKeyState tells it: bit 15 while it is down,

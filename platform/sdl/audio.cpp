@@ -13,6 +13,7 @@ namespace {
 
 SDL_AudioDeviceID device = 0;
 bool startedAudioSubsystem = false;
+bool deviceLeft = false;
 
 void SDLCALL deviceCallback(void*, Uint8* stream, int length) {
   renderAudio(reinterpret_cast<int16_t*>(stream), length / 4);
@@ -21,7 +22,9 @@ void SDLCALL deviceCallback(void*, Uint8* stream, int length) {
 // exit() from anywhere (Xlib's fatal-error path among them) frees the mixer's
 // memory in the static destructors: the mixing thread must be gone first.
 // Registered after the mixer was made, this runs before its destructor.
-void closeAtExit() { closeAudioDevice(); }
+void closeAtExit() {
+  if (!deviceLeft) closeAudioDevice();
+}
 
 }  // namespace
 
@@ -61,6 +64,12 @@ void closeAudioDevice() {
   if (startedAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   startedAudioSubsystem = false;
   resetAudio();
+}
+
+void leaveAudioDevice() {
+  // Once this returns the callback is not running, and it is not called again.
+  if (device != 0) SDL_PauseAudioDevice(device, 1);
+  deviceLeft = true;
 }
 
 }  // namespace platform

@@ -11,5 +11,9 @@ bool openAudioDevice();
 // Closes the device, then releases every sound, the soundtrack player and
 // the buffers: the end of all audio.
 void closeAudioDevice();
+// For a run that ends at once (its display lost): the mixing stops, and the
+// device is left to the process's end, as closing it first waits for SDL to
+// drain its buffers. The sounds and buffers stay; nothing plays them.
+void leaveAudioDevice();
 
 }  // namespace platform

@@ -100,8 +100,9 @@ struct Host {
 Host state;
 
 // Sees every event as SDL queues it. A close request is noted at once, so
-// that it never waits in the queue behind other messages, and left-button
-// presses are latched for GetAsyncKeyState however short they are.
+// that it never waits in the queue behind other messages; left-button
+// presses are latched for GetAsyncKeyState and keys told to the keyboard,
+// however short they are.
 int SDLCALL filterEvent(void*, SDL_Event* event) {
   switch (event->type) {
     case SDL_QUIT:
@@ -124,8 +125,10 @@ int SDLCALL filterEvent(void*, SDL_Event* event) {
     case SDL_MOUSEWHEEL:
       return 0;
     case SDL_KEYDOWN:
+    case SDL_KEYUP:
       if (event->key.repeat == 0)
-        state.keyboard.wentDown(host::directInputKey(event->key.keysym.scancode));
+        state.keyboard.told(host::directInputKey(event->key.keysym.scancode),
+                            event->type == SDL_KEYDOWN);
       return 0;
     default:
       return 1;
@@ -133,11 +136,10 @@ int SDLCALL filterEvent(void*, SDL_Event* event) {
 }
 
 // The input is read as state, not as events: left queued, these would only
-// pile up in front of the messages the game takes one per frame. Key presses
-// are seen by the filter, which latches them and drops them.
+// pile up in front of the messages the game takes one per frame. Keys are
+// seen by the filter, which tells the keyboard and drops them.
 void ignoreInputEvents() {
-  for (Uint32 type : {SDL_MOUSEMOTION, SDL_KEYUP, SDL_TEXTINPUT,
-                      SDL_TEXTEDITING, SDL_KEYMAPCHANGED})
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_TEXTINPUT, SDL_TEXTEDITING, SDL_KEYMAPCHANGED})
     SDL_EventState(type, SDL_IGNORE);
 }
 
@@ -443,8 +445,15 @@ void stopPlatform() {
   closeWindow(0);
   host::finishSavesBeforeTheEnd();
   resetSprites();
-  closeAudioDevice();
-  if (state.video) {
+  // SDL's own end destroys what windows are left and closes the display,
+  // asking the server on the way: not of a display already lost. The
+  // process ends next, and the server forgets its windows with it.
+  const bool lost = host::displayLostNoted();
+  if (lost)
+    leaveAudioDevice();
+  else
+    closeAudioDevice();
+  if (state.video && !lost) {
     host::settleDisplay();
     SDL_SetEventFilter(nullptr, nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -452,7 +461,7 @@ void stopPlatform() {
   const PresentObserver observer = state.presentObserver;
   state = Host{};
   state.presentObserver = observer;
-  SDL_Quit();
+  if (!lost) SDL_Quit();
   host::forgetDisplayLost();
   // Last: a frozen server can hold any step above.
   host::releaseEndSignals();
@@ -527,6 +536,7 @@ int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width,
   }
   chooseFramebuffer(window);
   host::selectUsedEvents(window);
+  host::watchServerKeys(window);
   setWindowIcon(window);
   if ((flags & WindowCaption) != 0) host::keepOnlyCloseBox(window);
   SDL_ShowWindow(window);
@@ -600,7 +610,12 @@ void sleepMs(int32_t milliseconds) {
 void closeWindow(int32_t number) {
   if (number != 0 || state.window == nullptr) return;
   closeScreen();
-  SDL_DestroyWindow(state.window);
+  // SDL hides a window before destroying it and waits, without end, for the
+  // server to say it is unmapped, which a window another client destroyed
+  // never says: a window that is gone is left to the server.
+  if (!host::displayLostNoted()) host::checkWindowThere(state.window);
+  host::stopWatchingServerKeys();
+  if (!host::displayLostNoted()) SDL_DestroyWindow(state.window);
   state.window = nullptr;
   state.serverPointer = {};
   state.shownSurface = nullptr;
@@ -643,7 +658,10 @@ int32_t fullscreen() { return state.fullscreen ? 1 : 0; }
 
 int32_t pollKeyboard() {
   if (!state.video) return 0;
+  // What the keyboard is told comes before the snapshot, which is then
+  // taken after all of it.
   SDL_PumpEvents();
+  host::tellServerKeys(state.keyboard);
   KeySnapshot keys{};
   switch (host::queryServerKeys(state.window, keys)) {
     case host::ServerKeys::Taken:

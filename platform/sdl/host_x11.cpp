@@ -40,9 +40,23 @@ using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
 using GetErrorText = int (*)(Display*, int, char*, int);
 using Sync = int (*)(Display*, Bool);
+using DetectableAutoRepeat = Bool (*)(Display*, Bool, Bool*);
+using Pending = int (*)(Display*);
+using NextEvent = int (*)(Display*, XEvent*);
+
+// Key events a frame takes at most; a player makes a few, a flood thousands.
+constexpr int MostKeyEvents = 256;
+// How long the keys go unwatched after a flood: the server then sends them
+// to no one, and the snapshots alone are read.
+constexpr Uint64 FloodPauseMs = 500;
 
 // The connection the game window was made on, while it is open.
 Display* gameDisplay = nullptr;
+// The connection the window's keys come to, while it is watched.
+Display* keyDisplay = nullptr;
+Window keyWindow = 0;
+// While non-zero, the tick at which the keys are asked for again.
+Uint64 keysPausedUntil = 0;
 
 // SDL loads Xlib itself; use the copy it loaded rather than linking one.
 template <class F>
@@ -178,6 +192,16 @@ int windowDepth(SDL_Window* window) {
   return got.depth;
 }
 
+void checkWindowThere(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (!x11Window(window, info)) return;
+  static const GetWindowAttributes attributes =
+      xlibFunction<GetWindowAttributes>("XGetWindowAttributes");
+  XWindowAttributes got{};
+  // A window that is gone answers with an error, which onXError notes.
+  if (attributes != nullptr) attributes(info.info.x11.display, info.info.x11.window, &got);
+}
+
 ServerKeys queryServerKeys(SDL_Window* window, KeySnapshot& keys) {
   SDL_SysWMinfo info;
   if (!x11Window(window, info)) return ServerKeys::NotServer;
@@ -197,6 +221,68 @@ ServerKeys queryServerKeys(SDL_Window* window, KeySnapshot& keys) {
       if (key != 0) keys[key] = 0x80;
     }
   return ServerKeys::Taken;
+}
+
+void watchServerKeys(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (keyDisplay != nullptr || !x11Window(window, info)) return;
+  static const OpenDisplay openDisplay = xlibFunction<OpenDisplay>("XOpenDisplay");
+  static const CloseDisplay closeDisplay = xlibFunction<CloseDisplay>("XCloseDisplay");
+  static const SelectInput select = xlibFunction<SelectInput>("XSelectInput");
+  static const DetectableAutoRepeat detectable =
+      xlibFunction<DetectableAutoRepeat>("XkbSetDetectableAutoRepeat");
+  static const Sync sync = xlibFunction<Sync>("XSync");
+  if (openDisplay == nullptr || closeDisplay == nullptr || select == nullptr ||
+      detectable == nullptr || sync == nullptr)
+    return;
+  Display* display = openDisplay(DisplayString(info.info.x11.display));
+  if (display == nullptr) return;
+  Bool supported = False;
+  if (!detectable(display, True, &supported) || !supported) {
+    closeDisplay(display);
+    return;
+  }
+  select(display, info.info.x11.window, KeyPressMask | KeyReleaseMask);
+  sync(display, False);
+  keyDisplay = display;
+  keyWindow = info.info.x11.window;
+  keysPausedUntil = 0;
+}
+
+void tellServerKeys(Keyboard& keyboard) {
+  static const Pending pending = xlibFunction<Pending>("XPending");
+  static const NextEvent next = xlibFunction<NextEvent>("XNextEvent");
+  static const Sync sync = xlibFunction<Sync>("XSync");
+  static const SelectInput select = xlibFunction<SelectInput>("XSelectInput");
+  if (keyDisplay == nullptr || pending == nullptr || next == nullptr || sync == nullptr ||
+      select == nullptr)
+    return;
+  if (keysPausedUntil != 0) {
+    if (SDL_GetTicks64() < keysPausedUntil) return;
+    select(keyDisplay, keyWindow, KeyPressMask | KeyReleaseMask);
+    keysPausedUntil = 0;
+  }
+  // What has come by now, without waiting for more.
+  const int waiting = pending(keyDisplay);
+  for (int i = 0; i < waiting && i < MostKeyEvents; ++i) {
+    XEvent event;
+    next(keyDisplay, &event);
+    if (event.type == KeyPress || event.type == KeyRelease)
+      keyboard.told(directInputKeyFromX(int(event.xkey.keycode)), event.type == KeyPress);
+  }
+  if (waiting <= MostKeyEvents) return;
+  // A flood: the rest, and what is still on its way, is dropped, and no
+  // more is sent for a while.
+  select(keyDisplay, keyWindow, NoEventMask);
+  sync(keyDisplay, True);
+  keysPausedUntil = SDL_GetTicks64() + FloodPauseMs;
+}
+
+void stopWatchingServerKeys() {
+  static const CloseDisplay closeDisplay = xlibFunction<CloseDisplay>("XCloseDisplay");
+  if (keyDisplay != nullptr && !displayLostNoted() && closeDisplay != nullptr)
+    closeDisplay(keyDisplay);
+  keyDisplay = nullptr;
 }
 
 void settleDisplay() {
@@ -219,7 +305,11 @@ void keepOnlyCloseBox(SDL_Window*) {}
 int32_t desktopScaleFactor() { return desktopFactor(SDL_getenv("GDK_SCALE"), nullptr); }
 void selectUsedEvents(SDL_Window*) {}
 int windowDepth(SDL_Window*) { return 0; }
+void checkWindowThere(SDL_Window*) {}
 ServerKeys queryServerKeys(SDL_Window*, KeySnapshot&) { return ServerKeys::NotServer; }
+void watchServerKeys(SDL_Window*) {}
+void tellServerKeys(Keyboard&) {}
+void stopWatchingServerKeys() {}
 void watchDisplay() {}
 void settleDisplay() {}
 

@@ -31,6 +31,10 @@ void selectUsedEvents(SDL_Window* window);
 // Bits a pixel of the window's visual; 0 when the window is not an X11 one.
 int windowDepth(SDL_Window* window);
 
+// Asks the server whether the window is still there: one that another
+// client destroyed marks the display lost, through the handler below.
+void checkWindowThere(SDL_Window* window);
+
 enum class ServerKeys {
   NotServer,  // not an X11 window: ask SDL
   Unfocused,  // another window has the keyboard
@@ -39,6 +43,18 @@ enum class ServerKeys {
 // The state of every key as the server has it, taken only while the window
 // holds the keyboard focus.
 ServerKeys queryServerKeys(SDL_Window* window, KeySnapshot& keys);
+
+// The keys as events, read on a connection of the host's own: SDL would
+// take every event its connection holds at each pump, however many a flood
+// brings. Here a frame reads a bounded number and drops a flood beyond it.
+// A server that cannot tell a held key from one pressed again and again
+// (no detectable auto-repeat) is not watched: the snapshots alone remain.
+void watchServerKeys(SDL_Window* window);
+// Tells the keyboard of the presses and releases that came since the last
+// call, in their order.
+void tellServerKeys(Keyboard& keyboard);
+// Closes that connection; once the display is lost, only forgets it.
+void stopWatchingServerKeys();
 
 // Catches the X errors and the loss of the connection, which Xlib would
 // otherwise answer by exit() in the middle of a frame. An error marks the

@@ -32,6 +32,8 @@ using host::Point;
 // 20 above), and the touch boxes sit where a desktop player finds them.
 constexpr Point WindowFrame{1, 20};
 constexpr int32_t WindowHandle = 1;
+// Key events a frame takes at most, as the page keeps them.
+constexpr size_t MostKeyEvents = 256;
 
 struct Host {
   bool page = false;
@@ -40,6 +42,9 @@ struct Host {
   int32_t fps = 0;
   host::Keyboard keyboard;
   host::ButtonLatch leftButton;
+  // The pointer as the page last told it, once a frame.
+  Point cursor{0, 0};
+  bool buttonDown = false;
   std::vector<uint8_t> rgba;
   // After this many presented frames the game stops where it stands (0: never).
   int64_t frameLimit = 0;
@@ -54,8 +59,12 @@ std::string queryText(const char* name) {
   return text ? std::string(text.get()) : std::string();
 }
 
+// The keys the game answers; every other key stays the browser's.
+constexpr std::array GameKeys{KeyEscape, KeyP, KeyPause, KeyM};
+
 void teachKeys() {
   for (const host::WebKey& k : host::webKeys()) yule_setKeyNumber(k.code, k.key);
+  for (const int32_t key : GameKeys) yule_claimKey(key);
 }
 
 // The back buffer, 0x00RRGGBB, as the canvas takes it: bytes R, G, B, A.
@@ -73,12 +82,15 @@ void showFrame() {
   yule_showPixels(state.rgba.data(), ScreenWidth, ScreenHeight);
 }
 
-Point readCursor() {
-  if (!state.page) return {0, 0};
-  int32_t xyScale[3] = {0, 0, 1};
-  yule_readPointer(xyScale);
-  const host::PictureLayout canvas{xyScale[2] > 0 ? xyScale[2] : 1, {0, 0}};
-  return host::gameCursor({xyScale[0], xyScale[1]}, canvas, WindowFrame);
+// The page hears the pointer only while the game waits for its frame, so
+// one look a frame sees all a fresh read would.
+void takePointer() {
+  if (!state.page) return;
+  int32_t xyButton[3] = {0, 0, 0};
+  yule_takePointer(xyButton);
+  state.cursor = {xyButton[0] + WindowFrame.x, xyButton[1] + WindowFrame.y};
+  state.buttonDown = (xyButton[2] & 1) != 0;
+  if ((xyButton[2] & 2) != 0) state.leftButton.press();
 }
 
 }  // namespace
@@ -169,6 +181,7 @@ void presentFrame() {
   while (state.frameLimit > 0 && state.presented >= state.frameLimit && state.page)
     yule_waitForFrame(0);
   yule_waitForFrame(state.fps);
+  takePointer();
 }
 
 int32_t screenActive() { return frameActive() ? 1 : 0; }
@@ -206,10 +219,13 @@ int32_t fullscreen() { return 0; }
 
 int32_t pollKeyboard() {
   if (!state.page) return 0;
-  KeySnapshot held{}, pressed{};
-  const bool focused = yule_readKeys(held.data(), pressed.data()) != 0;
-  for (size_t k = 0; k < pressed.size(); ++k)
-    if (pressed[k] != 0) state.keyboard.wentDown(int32_t(k));
+  KeySnapshot held{};
+  std::array<uint16_t, MostKeyEvents> events{};
+  int32_t count = 0;
+  const bool focused =
+      yule_readKeys(held.data(), events.data(), int32_t(events.size()), &count) != 0;
+  for (int32_t i = 0; i < count; ++i)
+    state.keyboard.told(events[size_t(i)] & 0xFF, events[size_t(i)] >= 256);
   // Without the focus the last snapshot stays, as on the desktop.
   if (!focused) return 0;
   for (uint8_t& key : held) key = key != 0 ? 0x80 : 0;
@@ -221,14 +237,12 @@ int32_t keyReleased(int32_t key) { return state.keyboard.released(key); }
 int32_t keyPressed(int32_t key) { return state.keyboard.pressed(key); }
 int32_t keyHeld(int32_t key) { return state.keyboard.held(key); }
 
-int32_t cursorX() { return readCursor().x; }
-int32_t cursorY() { return readCursor().y; }
+int32_t cursorX() { return state.cursor.x; }
+int32_t cursorY() { return state.cursor.y; }
 
 int16_t GetAsyncKeyState(int32_t virtualKey) {
   if (virtualKey != VkLButton || !state.page) return 0;
-  const int32_t button = yule_takeButton();
-  if ((button & 2) != 0) state.leftButton.press();
-  return state.leftButton.query((button & 1) != 0);
+  return state.leftButton.query(state.buttonDown);
 }
 
 // ---------------------------------------------------------------- replays

@@ -9,13 +9,21 @@ mergeInto(LibraryManager.library, {
     image: null,
     imageBuffer: null,
     imagePointer: 0,
-    scale: 1,
     keyNumbers: {},
+    // The keys the game answers, by number; every other key, Tab and Enter
+    // among them, stays the browser's.
+    gameKeys: {},
     // Made at start-up: a library's values are written out as text.
     held: null,
-    pressed: null,
+    // Keys down and up since the game last read them (number, plus 256 for
+    // down), up to a frame's worth: more than that is a flood.
+    keyEvents: [],
+    mostKeyEvents: 256,
     focused: true,
-    pointer: {x: 0, y: 0, down: false, pressed: false, touchUnseen: false, releaseAfterRead: false},
+    // The pointer in picture pixels, and its left button (a touch counts as
+    // one). A press lasts until a frame has seen it, however short it was.
+    pointer: {x: 0, y: 0, down: false, pressed: false, unseen: false,
+              releaseAfterRead: false, leaveAfterRead: false},
     // Pacing: the game waits in `wake` until the next frame slot comes.
     wake: null,
     fps: 60,
@@ -26,17 +34,32 @@ mergeInto(LibraryManager.library, {
     mixPointer: 0,
     mixFrames: 0,
 
-    // The largest whole scale, in the screen's own pixels, that fits the
-    // browser's window; at least 1.
+    // Where the picture lies, in device pixels: its corner and the device
+    // pixels per picture pixel.
+    layout: {left: 0, top: 0, scale: 1, ratio: 1},
+
+    // The largest whole scale, in device pixels, when it fills at least 90 %
+    // of the limiting side (every pixel a sharp square); otherwise the picture
+    // fills that side, with uneven pixels that a phone's fine screen hides.
+    // Size and corner are whole device pixels, so no row or column is drawn
+    // twice or left out.
     fit: function() {
       var H = YuleHost, c = H.canvas;
       if (!c) return;
       var ratio = window.devicePixelRatio || 1;
-      var scale = Math.floor(Math.min(window.innerWidth * ratio / c.width,
-                                      window.innerHeight * ratio / c.height));
-      H.scale = Math.max(1, scale);
-      c.style.width = (c.width * H.scale / ratio) + 'px';
-      c.style.height = (c.height * H.scale / ratio) + 'px';
+      var room = document.documentElement;
+      var width = room.clientWidth * ratio, height = room.clientHeight * ratio;
+      var fill = Math.min(width / c.width, height / c.height);
+      var whole = Math.floor(fill);
+      var scale = whole >= 1 && whole >= 0.9 * fill ? whole : fill;
+      var w = Math.max(1, Math.floor(c.width * scale));
+      var h = Math.max(1, Math.floor(c.height * scale));
+      var left = Math.floor((width - w) / 2), top = Math.floor((height - h) / 2);
+      H.layout = {left: left, top: top, scale: w / c.width, ratio: ratio};
+      c.style.left = (left / ratio) + 'px';
+      c.style.top = (top / ratio) + 'px';
+      c.style.width = (w / ratio) + 'px';
+      c.style.height = (h / ratio) + 'px';
     },
 
     // Frames run at the game's cap whatever the display's rate: each
@@ -79,27 +102,29 @@ mergeInto(LibraryManager.library, {
 
     onKey: function(event, down) {
       var H = YuleHost;
+      if (!H.canvas) return;
       H.gesture();
       var number = H.keyNumbers[event.code];
       if (!number) return;
-      if (down) {
-        if (!H.held[number] && !event.repeat) H.pressed[number] = 1;
-        H.held[number] = 1;
-      } else {
-        H.held[number] = 0;
-      }
-      // The browser keeps its own shortcuts and its fullscreen key.
-      if (!event.ctrlKey && !event.metaKey && event.code !== 'F11') event.preventDefault();
+      if (!event.repeat && H.keyEvents.length < H.mostKeyEvents)
+        H.keyEvents.push(number + (down ? 256 : 0));
+      H.held[number] = down ? 1 : 0;
+      if (H.gameKeys[number] && !event.ctrlKey && !event.metaKey && !event.altKey) event.preventDefault();
     },
 
     onPointer: function(event) {
-      var H = YuleHost;
-      var c = H.canvas;
-      if (!c) return;
-      var box = c.getBoundingClientRect();
-      var ratio = window.devicePixelRatio || 1;
-      H.pointer.x = Math.floor((event.clientX - box.left) * ratio);
-      H.pointer.y = Math.floor((event.clientY - box.top) * ratio);
+      var H = YuleHost, L = H.layout, p = H.pointer;
+      if (!H.canvas) return;
+      p.x = Math.floor((event.clientX * L.ratio - L.left) / L.scale);
+      p.y = Math.floor((event.clientY * L.ratio - L.top) / L.scale);
+    },
+
+    // A lifted finger leaves no cursor behind: it goes far above and left of
+    // the picture, off every Santa and out of the start area.
+    leave: function() {
+      var p = YuleHost.pointer;
+      p.x = -10000;
+      p.y = -10000;
     },
 
     listen: function() {
@@ -121,24 +146,30 @@ mergeInto(LibraryManager.library, {
       });
       window.addEventListener('pointermove', H.onPointer);
       window.addEventListener('pointerdown', function(e) {
+        var p = H.pointer;
         H.gesture();
         H.onPointer(e);
         if (e.button !== 0) return;
-        H.pointer.down = true;
-        H.pointer.pressed = true;
-        H.pointer.touchUnseen = e.pointerType !== 'mouse';
+        p.down = p.pressed = p.unseen = true;
+        p.releaseAfterRead = p.leaveAfterRead = false;
         if (e.target === H.canvas) e.preventDefault();
       });
       window.addEventListener('pointerup', function(e) {
+        var p = H.pointer;
         // A touch lets sound start only when it ends.
         H.gesture();
         H.onPointer(e);
         if (e.button !== 0) return;
-        // A tap shorter than a frame is still seen held once, as a click is.
-        if (H.pointer.touchUnseen) H.pointer.releaseAfterRead = true;
-        else H.pointer.down = false;
+        if (p.unseen) p.releaseAfterRead = true;
+        else p.down = false;
+        if (e.pointerType === 'mouse') return;
+        if (p.unseen) p.leaveAfterRead = true;
+        else H.leave();
       });
-      window.addEventListener('pointercancel', function() { H.pointer.down = false; });
+      window.addEventListener('pointercancel', function(e) {
+        H.pointer.down = false;
+        if (e.pointerType !== 'mouse') H.leave();
+      });
       document.addEventListener('contextmenu', function(e) { e.preventDefault(); });
       H.canvas.addEventListener('touchstart', function(e) { e.preventDefault(); }, {passive: false});
     },
@@ -152,6 +183,17 @@ mergeInto(LibraryManager.library, {
       return pointer;
     },
 
+    // A line for the player under the picture.
+    tell: function(line) {
+      var list = typeof document !== 'undefined' && document.getElementById('messages');
+      if (!list) return;
+      var item = document.createElement('p');
+      item.textContent = line;
+      list.appendChild(item);
+    },
+
+    storageTold: false,
+
     newString: function(text) {
       var size = lengthBytesUTF8(text) + 1;
       var pointer = _malloc(size);
@@ -164,7 +206,6 @@ mergeInto(LibraryManager.library, {
   yule_hasPage: function() {
     var H = YuleHost;
     H.held = new Uint8Array(256);
-    H.pressed = new Uint8Array(256);
     return (typeof window !== 'undefined' && typeof document !== 'undefined') ? 1 : 0;
   },
 
@@ -232,11 +273,13 @@ mergeInto(LibraryManager.library, {
   },
 
   yule_readKeys__deps: ['$YuleHost'],
-  yule_readKeys: function(held, pressed) {
+  yule_readKeys: function(held, events, most, count) {
     var H = YuleHost;
     HEAPU8.set(H.held, held);
-    HEAPU8.set(H.pressed, pressed);
-    H.pressed.fill(0);
+    var n = Math.min(H.keyEvents.length, most);
+    for (var i = 0; i < n; ++i) HEAPU16[(events >> 1) + i] = H.keyEvents[i];
+    HEAP32[count >> 2] = n;
+    H.keyEvents.length = 0;
     return H.focused ? 1 : 0;
   },
 
@@ -245,39 +288,34 @@ mergeInto(LibraryManager.library, {
     YuleHost.keyNumbers[UTF8ToString(code)] = number;
   },
 
-  yule_readPointer__deps: ['$YuleHost'],
-  yule_readPointer: function(xyScale) {
-    var H = YuleHost, p = H.pointer;
-    HEAP32[xyScale >> 2] = p.x;
-    HEAP32[(xyScale >> 2) + 1] = p.y;
-    HEAP32[(xyScale >> 2) + 2] = H.scale;
+  yule_claimKey__deps: ['$YuleHost'],
+  yule_claimKey: function(number) {
+    YuleHost.gameKeys[number] = true;
   },
 
-  yule_takeButton__deps: ['$YuleHost'],
-  yule_takeButton: function() {
-    var p = YuleHost.pointer;
-    var bits = (p.down ? 1 : 0) | (p.pressed ? 2 : 0);
-    p.pressed = false;
-    p.touchUnseen = false;
-    if (p.releaseAfterRead) {
-      p.down = false;
-      p.releaseAfterRead = false;
+  yule_takePointer__deps: ['$YuleHost'],
+  yule_takePointer: function(xyButton) {
+    var H = YuleHost, p = H.pointer;
+    HEAP32[xyButton >> 2] = p.x;
+    HEAP32[(xyButton >> 2) + 1] = p.y;
+    HEAP32[(xyButton >> 2) + 2] = (p.down ? 1 : 0) | (p.pressed ? 2 : 0);
+    p.pressed = p.unseen = false;
+    if (p.releaseAfterRead) p.down = p.releaseAfterRead = false;
+    if (p.leaveAfterRead) {
+      H.leave();
+      p.leaveAfterRead = false;
     }
-    return bits;
   },
 
   yule_setCaption: function(caption) {
     document.title = UTF8ToString(caption);
   },
 
+  yule_showMessage__deps: ['$YuleHost'],
   yule_showMessage: function(caption, text) {
     var line = UTF8ToString(caption) + ': ' + UTF8ToString(text);
     console.error(line);
-    var list = document.getElementById('messages');
-    if (!list) return;
-    var item = document.createElement('p');
-    item.textContent = line;
-    list.appendChild(item);
+    YuleHost.tell(line);
   },
 
   yule_queryText__deps: ['$YuleHost', 'malloc'],
@@ -299,11 +337,19 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  yule_storageSet__deps: ['$YuleHost'],
   yule_storageSet: function(key, value) {
     try {
       localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
       return 1;
     } catch (e) {
+      // What is lost is told once, not at every game.
+      if (!YuleHost.storageTold) {
+        YuleHost.storageTold = true;
+        YuleHost.tell(e && e.name === 'QuotaExceededError'
+          ? 'The browser\'s storage for this page is full: your best score and settings are not kept.'
+          : 'The browser keeps nothing for this page: your best score and settings are not kept.');
+      }
       return 0;
     }
   },
@@ -353,7 +399,12 @@ mergeInto(LibraryManager.library, {
   yule_gameEnded: function() {
     if (typeof document === 'undefined') return;
     var ended = document.getElementById('ended');
-    if (ended) ended.hidden = false;
+    if (ended) {
+      ended.hidden = false;
+      // Keyboard players land on the way to play again.
+      var again = ended.querySelector('button');
+      if (again) again.focus();
+    }
     if (window.yuletrain) window.yuletrain.ended = true;
   },
 

@@ -18,16 +18,19 @@ void yule_framePresented(int32_t count);
 // Waits, without blocking the browser, for the next frame slot of a cap of
 // `fps` frames a second; returns at once where there is no page.
 void yule_waitForFrame(int32_t fps);
-// The held keys (256 bytes, 1 held) and the keys pressed since the last
-// call (256 bytes, 1 pressed); 1 while the page has the focus.
-int32_t yule_readKeys(uint8_t* held, uint8_t* pressed);
+// The held keys (256 bytes, 1 held), and the keys that went down or up
+// since the last call, in order, at most `most` of them (key number, plus
+// 256 for down) with their count in *count; 1 while the page has the focus.
+int32_t yule_readKeys(uint8_t* held, uint16_t* events, int32_t most, int32_t* count);
 // Teaches the page one key: a KeyboardEvent.code and its scan code.
 void yule_setKeyNumber(const char* code, int32_t number);
-// The pointer on the canvas in device pixels, and the canvas's scale.
-void yule_readPointer(int32_t* xyScale);
-// The left button (a touch counts as one): bit 0, down now; bit 1, went
-// down since the last call.
-int32_t yule_takeButton();
+// A key the game answers: the page keeps it from the browser while the
+// game runs.
+void yule_claimKey(int32_t number);
+// The pointer, taken once a frame: x and y in picture pixels, then the left
+// button (a touch counts as one): bit 0, down now; bit 1, went down since
+// the last call. A press shorter than a frame still reads as down once.
+void yule_takePointer(int32_t* xyButton);
 void yule_setCaption(const char* caption);
 void yule_showMessage(const char* caption, const char* text);
 // The page's URL query parameter `name`, malloc'd; null when not given.

@@ -12,7 +12,8 @@
 //   4. the cursor on the front Santa makes it jump;
 //   5. left alone, the game ends: "Game Over", the fade, the title again;
 //   6. Escape, pressed and let go, ends the game: the page says so and the
-//      canvas stops; its button plays again;
+//      canvas stops; its button plays again, and there Escape pressed and
+//      let go inside one frame ends the game too;
 //   7. the first title frame for a seed (?seed=<n>&frames=2: the second
 //      frame presented, after the first pass's black one) equals the
 //      desktop's, pixel for pixel, as the photograph program draws it on the
@@ -97,27 +98,8 @@ class Session {
     }
   }
 
-  // The pictures the browser composes while `during` runs, as the protocol's
-  // screencast sends them: every frame it can, which screenshots one by one
-  // are too slow to catch on a busy machine. Gives back a function that
-  // decodes them: decoding as they come would hold up the driving.
-  async screencast(during, limit = 300) {
-    const client = await this.page.createCDPSession();
-    const frames = [];
-    client.on('Page.screencastFrame', ({ data, sessionId }) => {
-      if (frames.length < limit) frames.push(data);
-      client.send('Page.screencastFrameAck', { sessionId }).catch(() => {});
-    });
-    const viewport = this.page.viewport();
-    await client.send('Page.startScreencast', {
-      format: 'png', everyNthFrame: 1, maxWidth: viewport.width, maxHeight: viewport.height });
-    try {
-      await during();
-    } finally {
-      await client.send('Page.stopScreencast').catch(() => {});
-      await client.detach().catch(() => {});
-    }
-    return () => frames.map((data) => this.canvas.pictureInPage(h.readPng(Buffer.from(data, 'base64'))));
+  screencast(during, limit) {
+    return this.canvas.screencast(during, limit);
   }
 
   async pageText() {
@@ -237,6 +219,13 @@ async function escapeEnds(s) {
   await s.framesPass(2);
   console.log('Escape let go: the page says the game has ended, the canvas stopped, and its ' +
               'button plays again');
+  // Down and up in one task of the page: no frame can run between them.
+  await s.page.evaluate(() => {
+    for (const type of ['keydown', 'keyup'])
+      window.dispatchEvent(new KeyboardEvent(type, { code: 'Escape', key: 'Escape' }));
+  });
+  await h.waitFor('the page to say the game has ended after a tap of Escape', ended, 10000);
+  console.log('Escape pressed and let go inside one frame ended the game too');
 }
 
 // The same first title frame as the desktop draws it.

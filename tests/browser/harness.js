@@ -89,7 +89,7 @@ async function startServer(dir) {
 
 // Headless Chromium with a profile of its own, kept small and removed at the
 // end. Without the networking flags it keeps calling out to a closed network.
-async function launchBrowser() {
+async function launchBrowser(extraArgs = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'yuletrain-chromium-'));
   let browser;
   try {
@@ -102,7 +102,7 @@ async function launchBrowser() {
              '--disk-cache-size=1048576', '--force-color-profile=srgb', '--mute-audio',
              // A page in the background still gets every animation frame.
              '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-             '--disable-backgrounding-occluded-windows'],
+             '--disable-backgrounding-occluded-windows', ...extraArgs],
       protocolTimeout: 60000,
     });
   } catch (error) {
@@ -183,11 +183,12 @@ class Canvas {
     this.scale = box.width / ScreenWidth;
   }
 
-  static async find(page, timeoutMs = 30000) {
+  // The canvas once shown at least `minWidth` CSS pixels wide.
+  static async find(page, timeoutMs = 30000, minWidth = ScreenWidth) {
     const box = await waitFor('the game canvas', async () => {
       const canvas = await page.$('canvas');
       const b = canvas && await canvas.boundingBox();
-      return b && b.width >= ScreenWidth ? b : null;
+      return b && b.width >= minWidth ? b : null;
     }, timeoutMs);
     return new Canvas(page, box);
   }
@@ -195,13 +196,38 @@ class Canvas {
   async shot() {
     const { x, y, width, height } = this.box;
     const data = await this.page.screenshot({ type: 'png', clip: { x, y, width, height }, captureBeyondViewport: false });
-    Canvas.last = new Picture(readPng(data), this.scale);
+    // In the screen's own pixels, which a pixel ratio over 1 makes more.
+    const png = readPng(data);
+    Canvas.last = new Picture(png, png.width / ScreenWidth);
     return Canvas.last;
   }
 
   // A picture of the whole page, as the screencast sends it.
   pictureInPage(png) {
     return new Picture(png, this.scale, { x: this.box.x, y: this.box.y });
+  }
+
+  // The pictures the browser composes while `during` runs, as the protocol's
+  // screencast sends them: every frame it can, which screenshots one by one
+  // are too slow to catch on a busy machine. Gives back a function that
+  // decodes them: decoding as they come would hold up the driving.
+  async screencast(during, limit = 300) {
+    const client = await this.page.createCDPSession();
+    const frames = [];
+    client.on('Page.screencastFrame', ({ data, sessionId }) => {
+      if (frames.length < limit) frames.push(data);
+      client.send('Page.screencastFrameAck', { sessionId }).catch(() => {});
+    });
+    const viewport = this.page.viewport();
+    await client.send('Page.startScreencast', {
+      format: 'png', everyNthFrame: 1, maxWidth: viewport.width, maxHeight: viewport.height });
+    try {
+      await during();
+    } finally {
+      await client.send('Page.stopScreencast').catch(() => {});
+      await client.detach().catch(() => {});
+    }
+    return () => frames.map((data) => this.pictureInPage(readPng(Buffer.from(data, 'base64'))));
   }
 
   // The page position of the centre of game pixel (x, y).

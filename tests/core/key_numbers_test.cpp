@@ -70,3 +70,39 @@ TEST(WebKeys, EveryNamedKeyIsOneTheDesktopNumbersTheSame) {
     EXPECT_TRUE(onServer) << k.code << " has a number no desktop key has";
   }
 }
+
+// A Windows key message names its key by the scan code and the extended bit,
+// as set 1 does; Pause and NumLock say each other's code.
+TEST(WindowsKeys, KeyMessagesTakeTheGameNumbersOfTheSameKeys) {
+  // lParam of a key message: the scan code, the extended-key bit, a repeat.
+  const auto message = [](uint32_t scan, bool extended, bool repeat = false) {
+    return intptr_t((uint64_t(scan) << 16) | (extended ? 1ull << 24 : 0) |
+                    (repeat ? 1ull << 30 : 0) | 1);
+  };
+  struct Case {
+    const char* key;
+    uint32_t virtualKey;
+    uint32_t scan;
+    bool extended;
+    int expected;
+  };
+  const Case cases[] = {
+      {"Escape", 0x1B, 0x01, false, platform::KeyEscape},
+      {"P", 'P', 0x19, false, platform::KeyP},
+      {"M", 'M', 0x32, false, platform::KeyM},
+      {"F11", 0x7A, 0x57, false, platform::KeyF11},
+      {"Enter", 0x0D, 0x1C, false, platform::KeyReturn},
+      {"the keypad's Enter", 0x0D, 0x1C, true, platform::KeyPadEnter},
+      {"left Alt", 0x12, 0x38, false, platform::KeyLeftAlt},
+      {"right Alt", 0x12, 0x38, true, platform::KeyRightAlt},
+      {"Pause, which says NumLock's code", 0x13, 0x45, false, platform::KeyPause},
+      {"NumLock, which says it is extended", 0x90, 0x45, true, 0x45},
+      {"an arrow", 0x26, 0x48, true, 0xC8},
+      {"a key with no scan code", 0xFF, 0x00, false, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(directInputKeyFromMessage(c.virtualKey, message(c.scan, c.extended)), c.expected)
+        << c.key;
+  EXPECT_TRUE(keyRepeats(message(0x01, false, true)));
+  EXPECT_FALSE(keyRepeats(message(0x01, false, false)));
+}

@@ -18,60 +18,97 @@ KeySnapshot held(std::initializer_list<int> keys) {
   return s;
 }
 
-TEST(KeyReleased, ReportsOnceOnTheFirstSnapshotAfterTheKeyWasSeenHeld) {
-  const int esc = platform::KeyEscape;
-  ReleaseTracker tracker;
-  const std::vector<std::pair<KeySnapshot, int32_t>> passes = {
-      {held({}), 0},          // never seen down
-      {held({esc}), 0},       // held
-      {held({esc, 30}), 0},   // still held, another key joins
-      {held({30}), 1},        // let go
-      {held({30}), 0},        // reported only once
-      {held({}), 0},          // key 30's release is not Escape's
-      {held({esc}), 0},
-      {held({}), 1},          // a second press gives a second release
-  };
-  for (size_t i = 0; i < passes.size(); ++i)
-    EXPECT_EQ(tracker.released(passes[i].first, esc), passes[i].second) << "pass " << i;
-}
+// One pass of the host: the key events it was told, in order (a key number,
+// negative for up), then its snapshot; and what the game is then handed.
+struct KeyPass {
+  std::vector<int> told;
+  KeySnapshot snapshot;
+  int32_t pressed;
+  int32_t released;
+  int32_t held;
+};
 
-TEST(KeyReleased, KeysAreTrackedApartAndOutOfRangeNumbersGiveZero) {
-  ReleaseTracker tracker;
-  tracker.released(held({1, 200}), 1);
-  tracker.released(held({1, 200}), 200);
-  EXPECT_EQ(tracker.released(held({200}), 1), 1);
-  EXPECT_EQ(tracker.released(held({}), 200), 1);
-  EXPECT_EQ(tracker.released(held({}), -1), 0);
-  EXPECT_EQ(tracker.released(held({}), 256), 0);
-}
-
-TEST(KeyPressed, OncePerPressWhetherSnapshotsOrTheHostSawIt) {
-  const int p = platform::KeyP;
+void runPasses(int key, const std::vector<KeyPass>& passes) {
   Keyboard keyboard;
-  struct Pass {
-    KeySnapshot snapshot;
-    bool told;  // the host was told of a press since the last pass
-    int32_t pressed;
-  };
-  const std::vector<Pass> passes = {
-      {held({p}), false, 0},  // held since before the game: no press
-      {held({}), false, 0},
-      {held({p}), true, 1},   // seen both ways: one press
-      {held({p}), false, 0},  // still held
-      {held({}), true, 1},    // a tap between two snapshots
-      {held({}), false, 0},
-      {held({p}), false, 1},  // seen only in the snapshot
-  };
   for (size_t i = 0; i < passes.size(); ++i) {
+    for (int k : passes[i].told) keyboard.told(k < 0 ? -k : k, k > 0);
     keyboard.take(passes[i].snapshot);
-    if (passes[i].told) keyboard.wentDown(p);
-    EXPECT_EQ(keyboard.pressed(p), passes[i].pressed) << "pass " << i;
-    EXPECT_EQ(keyboard.held(p), passes[i].snapshot[size_t(p)] != 0 ? 1 : 0) << "pass " << i;
+    EXPECT_EQ(keyboard.pressed(key), passes[i].pressed) << "pass " << i;
+    EXPECT_EQ(keyboard.released(key), passes[i].released) << "pass " << i;
+    EXPECT_EQ(keyboard.held(key), passes[i].held) << "pass " << i;
   }
-  keyboard.wentDown(-1);
-  keyboard.wentDown(256);
-  EXPECT_EQ(keyboard.pressed(256), 0);
-  EXPECT_EQ(keyboard.held(-1), 0);
+}
+
+TEST(Keyboard, SnapshotsAloneGiveEachPressAndReleaseOnce) {
+  const int esc = platform::KeyEscape;
+  runPasses(esc, {
+      {{}, held({esc}), 0, 0, 1},      // held since before the game: no press
+      {{}, held({esc, 30}), 0, 0, 1},  // still held, another key joins
+      {{}, held({30}), 0, 1, 0},       // its release counts
+      {{}, held({}), 0, 0, 0},         // key 30's release is not Escape's
+      {{}, held({esc}), 1, 0, 1},
+      {{}, held({esc}), 0, 0, 1},      // held on
+      {{}, held({}), 0, 1, 0},
+  });
+}
+
+TEST(Keyboard, EventsBetweenSnapshotsCountOnceWithWhatSnapshotsShow) {
+  const int p = platform::KeyP;
+  runPasses(p, {
+      {{}, held({}), 0, 0, 0},
+      {{p, -p}, held({}), 1, 1, 1},      // a tap between two snapshots
+      {{p}, held({p}), 1, 0, 1},         // seen both ways: one press
+      {{p, p, p}, held({p}), 0, 0, 1},   // auto-repeat, or a late event of the same press
+      {{}, held({}), 0, 1, 0},           // let go, its event not read yet
+      {{-p}, held({}), 0, 0, 0},         // ... and read late: no second release
+      {{p}, held({}), 1, 1, 1},          // a press read before its snapshot, let go after
+      {{-p}, held({}), 0, 0, 0},         // ... its release read late
+      {{}, held({p}), 1, 0, 1},          // a press its snapshot shows first
+      {{-p, p}, held({p}), 1, 1, 1},     // let go and pressed again inside one frame
+  });
+}
+
+TEST(Keyboard, TapsFasterThanFramesAreHandedOutOneAPass) {
+  const int f11 = platform::KeyF11;
+  runPasses(f11, {
+      {{f11, -f11, f11, -f11}, held({}), 1, 1, 1},  // two taps inside one frame
+      {{}, held({}), 1, 1, 0},                      // the second comes next pass
+      {{}, held({}), 0, 0, 0},
+  });
+  // A flood of one key leaves no more than a few presses waiting.
+  Keyboard keyboard;
+  for (int i = 0; i < 1000; ++i) {
+    keyboard.told(f11, true);
+    keyboard.told(f11, false);
+  }
+  keyboard.take(held({}));
+  int handed = 0;
+  while (keyboard.pressed(f11) == 1) ++handed;
+  EXPECT_EQ(handed, Keyboard::MostWaiting);
+}
+
+TEST(Keyboard, AChordSentAtOnceShowsItsModifierHeld) {
+  const int alt = platform::KeyLeftAlt, enter = platform::KeyReturn;
+  Keyboard keyboard;
+  keyboard.take(held({}));
+  for (int k : {alt, enter, -enter, -alt}) keyboard.told(k < 0 ? -k : k, k > 0);
+  keyboard.take(held({}));
+  EXPECT_EQ(keyboard.pressed(enter), 1);
+  EXPECT_EQ(keyboard.held(alt), 1);
+  keyboard.take(held({}));
+  EXPECT_EQ(keyboard.held(alt), 0);
+}
+
+TEST(Keyboard, OutOfRangeNumbersAreIgnored) {
+  Keyboard keyboard;
+  keyboard.told(-1, true);
+  keyboard.told(256, true);
+  keyboard.take(held({}));
+  for (int key : {-1, 256}) {
+    EXPECT_EQ(keyboard.pressed(key), 0);
+    EXPECT_EQ(keyboard.released(key), 0);
+    EXPECT_EQ(keyboard.held(key), 0);
+  }
 }
 
 TEST(LeftButton, BitsFollowPressesAndHolding) {
@@ -96,26 +133,6 @@ TEST(LeftButton, BitsFollowPressesAndHolding) {
     if (steps[i].pressEvent) latch.press();
     EXPECT_EQ(latch.query(steps[i].downNow), steps[i].expected) << "step " << i;
   }
-}
-
-TEST(KeyPressed, OncePerPressAndNotForAKeyHeldFromBefore) {
-  using platform::host::KeySnapshot;
-  platform::host::PressTracker tracker;
-  KeySnapshot down{}, up{};
-  down[0x19] = 0x80;
-  const std::vector<std::pair<const KeySnapshot*, int32_t>> passes = {
-      {&down, 0},  // held when the game started
-      {&down, 0},
-      {&up, 0},
-      {&down, 1},  // pressed
-      {&down, 0},  // held on
-      {&up, 0},
-      {&down, 1},  // a second press
-  };
-  for (size_t i = 0; i < passes.size(); ++i)
-    EXPECT_EQ(tracker.pressed(*passes[i].first, 0x19), passes[i].second) << "pass " << i;
-  EXPECT_EQ(tracker.pressed(up, -1), 0);
-  EXPECT_EQ(tracker.pressed(up, 256), 0);
 }
 
 }  // namespace

@@ -213,56 +213,64 @@ def full_session(program, workdir):
     game = Game(program, os.path.join(workdir, "session.raw"))
     try:
         check_window(game.window)
-
-        game.wait_screen("the title screen", game.title_shown)
-        game.wait_audio("title music", heard=True)
-        print("title screen shown, music heard")
-
-        # Outside the start area, inside the window: nothing starts.
-        game.move_game(400, 300)
-        x.hold_button()
-        for _ in range(8):  # longer than the 51-frame start fade
-            shot = game.shot()
-            check(game.title_shown(shot) and game.mean_level(shot) > 20,
-                  "a click outside the start area started the game")
-            time.sleep(0.2)
-        print("a click outside the start area started nothing")
-
-        game.click_start()
-        before_click = game.audio_at_click
-        started = time.monotonic()
-        game.wait_screen("the game", game.game_shown, 10)
-        print(f"the game on screen {time.monotonic() - started:.1f} s after the click")
-        # The soundtrack stops at the end of the fade, and nothing plays yet.
-        end = game.wait_audio("a game before any jump", heard=False, seconds=0.4)
-        check_start_fade(game.levels(max(0, before_click - AUDIO_RATE * AUDIO_FRAME_BYTES // 2),
-                                     end), before_click / AUDIO_FRAME_BYTES / AUDIO_RATE)
-        check(not game.front_santa_up(game.shot()), "Santa 0 up before any touch")
-
-        # Onto the front Santa: it jumps, and the jump is heard.
-        start = game.audio_size()
-        game.move_game(300, 290)
-        game.wait_screen("Santa 0 in the air", game.front_santa_up, 5)
-        game.move_game(600, 60)  # away, so it does not jump again
-        time.sleep(0.5)
-        x.wait_for("audio to be written", lambda: game.audio_size() > start + 1000, 10)
-        check(game.sound_between(start, game.audio_size()), "the jump was not heard")
-        print("the front Santa jumped, and the jump was heard")
-
-        # Left alone, the Santas are lost: "Game Over", the fade, the title.
-        over = game.wait_screen('"Game Over"', game.game_over_text, 40)
-        # The fade takes 251 frames; half way it is already half as bright.
-        level = game.mean_level(over)
-        game.wait_screen("the game-over fade", lambda s: game.mean_level(s) < level / 2, 10)
-        game.wait_screen("the title screen again", game.title_shown, 10)
-        game.wait_audio("title music again", heard=True)
-        print('"Game Over", the fade, and the title with its music again')
-
-        code = game.quit_by_escape()
-        check(code == 0, f"exit code {code} after Escape")
-        print("Escape let go: exit code 0")
+        play_session(game)
     finally:
         game.stop()
+
+
+def play_session(game):
+    """The title with its music, a click outside the start area, the start,
+    a jump, "Game Over" and back, Escape: as any host's program plays it."""
+    game.wait_screen("the title screen", game.title_shown, 30)
+    game.wait_audio("title music", heard=True)
+    print("title screen shown, music heard")
+
+    # Outside the start area, inside the window: nothing starts.
+    game.move_game(400, 300)
+    x.hold_button()
+    for _ in range(8):  # longer than the 51-frame start fade
+        shot = game.shot()
+        check(game.title_shown(shot) and game.mean_level(shot) > 20,
+              "a click outside the start area started the game")
+        time.sleep(0.2)
+    print("a click outside the start area started nothing")
+
+    game.click_start()
+    # Away from the Santas before the game begins: where the click left the
+    # cursor depends on the frame the host reckons, and a touch would jump.
+    game.move_game(600, 60)
+    before_click = game.audio_at_click
+    started = time.monotonic()
+    game.wait_screen("the game", game.game_shown, 15)
+    print(f"the game on screen {time.monotonic() - started:.1f} s after the click")
+    # The soundtrack stops at the end of the fade, and nothing plays yet.
+    end = game.wait_audio("a game before any jump", heard=False, seconds=0.4)
+    check_start_fade(game.levels(max(0, before_click - AUDIO_RATE * AUDIO_FRAME_BYTES // 2),
+                                 end), before_click / AUDIO_FRAME_BYTES / AUDIO_RATE)
+    check(not game.front_santa_up(game.shot()), "Santa 0 up before any touch")
+
+    # Onto the front Santa: it jumps, and the jump is heard.
+    start = game.audio_size()
+    game.move_game(300, 290)
+    game.wait_screen("Santa 0 in the air", game.front_santa_up, 10)
+    game.move_game(600, 60)  # away, so it does not jump again
+    time.sleep(0.5)
+    x.wait_for("audio to be written", lambda: game.audio_size() > start + 1000, 10)
+    check(game.sound_between(start, game.audio_size()), "the jump was not heard")
+    print("the front Santa jumped, and the jump was heard")
+
+    # Left alone, the Santas are lost: "Game Over", the fade, the title.
+    over = game.wait_screen('"Game Over"', game.game_over_text, 60)
+    # The fade takes 251 frames; half way it is already half as bright.
+    level = game.mean_level(over)
+    game.wait_screen("the game-over fade", lambda s: game.mean_level(s) < level / 2, 15)
+    game.wait_screen("the title screen again", game.title_shown, 15)
+    game.wait_audio("title music again", heard=True)
+    print('"Game Over", the fade, and the title with its music again')
+
+    code = game.quit_by_escape()
+    check(code == 0, f"exit code {code} after Escape")
+    print("Escape let go: exit code 0")
 
 
 def close_during_start_fade(program, workdir):
@@ -290,6 +298,15 @@ def escape_during_game(program, workdir):
         game.stop()
 
 
+def click_close_box(game, timeout):
+    """Clicks the close box at the right end of the title bar: the exit
+    code, or None when the program did not end within `timeout` seconds."""
+    _, right, top, _ = x.frame_extents(game.window)
+    x.move_to(game.cx + 640 + right - top // 2 - 1, game.cy - top // 2)
+    x.hold_button()
+    return x.wait_exit(game.process, timeout)
+
+
 def close_box_during_game_over(program, workdir):
     game = Game(program, os.path.join(workdir, "over.raw"))
     try:
@@ -297,11 +314,7 @@ def close_box_during_game_over(program, workdir):
         game.wait_screen("the game", game.game_shown, 10)
         game.move_game(600, 60)
         game.wait_screen('"Game Over"', game.game_over_text, 40)
-        # The close box at the right end of the title bar.
-        left, right, top, _ = x.frame_extents(game.window)
-        x.move_to(game.cx + 640 + right - top // 2 - 1, game.cy - top // 2)
-        x.hold_button()
-        code = x.wait_exit(game.process, 8)
+        code = click_close_box(game, 8)
         check(code == 0, f"exit code {code} after the close box in the game-over fade")
         print("close box during the game-over fade: exit code 0")
     finally:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "model/records.h"
 #include "media/assets.h"
 
 namespace embedded {
@@ -67,8 +69,9 @@ Bmp readBmp(const uint8_t* data, size_t size) {
   return bmp;
 }
 
-// Sides of a picture that lie wholly in its key colour.
-enum Sides { Corners = 0, Top = 1, All = 2 };
+// Sides of a picture that lie wholly in its key colour: its four corners, its
+// upper two (the figure fills the lower ones), its top row, or every border.
+enum Sides { Corners, UpperCorners, Top, All };
 
 struct Picture {
   const char* name;
@@ -85,9 +88,9 @@ const Picture pictures[] = {
     {"santa walk 2", embedded::santaWalk2Bmp, embedded::santaWalk2BmpSize, 30, 48, Rgb{32, 156, 0}, Corners},
     {"log", embedded::logBmp, embedded::logBmpSize, 32, 16, Rgb{0, 24, 64}, Corners},
     {"snowman", embedded::snowmanBmp, embedded::snowmanBmpSize, 30, 48, Rgb{0, 0, 0}, Corners},
-    {"sign post", embedded::signPostBmp, embedded::signPostBmpSize, 51, 96, Rgb{239, 239, 255}, Corners},
+    {"sign post", embedded::signPostBmp, embedded::signPostBmpSize, 51, 96, Rgb{239, 239, 255}, UpperCorners},
     {"insect", embedded::insectBmp, embedded::insectBmpSize, 32, 30, Rgb{0, 0, 0}, Corners},
-    {"present", embedded::presentBmp, embedded::presentBmpSize, 32, 32, Rgb{0, 0, 0}, Corners},
+    {"present", embedded::presentBmp, embedded::presentBmpSize, 32, 32, Rgb{0, 0, 0}, UpperCorners},
     {"snow strip", embedded::snowStripBmp, embedded::snowStripBmpSize, 735, 33, Rgb{255, 0, 0}, Top},
     {"night sky", embedded::nightSkyBmp, embedded::nightSkyBmpSize, 640, 277, std::nullopt, Corners},
     {"mountains", embedded::mountainsBmp, embedded::mountainsBmpSize, 650, 100, Rgb{255, 0, 0}, Top},
@@ -110,8 +113,8 @@ TEST(Pictures, EveryPictureHasItsSizeFormatAndKeyedBackground) {
     if (!p.key || bmp.width != p.width || bmp.height != p.height) continue;
     const int w = p.width, h = p.height;
     std::vector<std::pair<int, int>> background{{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}};
-    if (p.keyedSides != Corners) background.resize(2);  // solid ground along the bottom
-    for (int x = 0; p.keyedSides != Corners && x < w; ++x) background.push_back({x, 0});
+    if (p.keyedSides != Corners) background.resize(2);  // solid along the bottom
+    for (int x = 0; p.keyedSides >= Top && x < w; ++x) background.push_back({x, 0});
     for (int i = 0; p.keyedSides == All && i < std::max(w, h); ++i)
       background.insert(background.end(), {{std::min(i, w - 1), h - 1}, {0, std::min(i, h - 1)}, {w - 1, std::min(i, h - 1)}});
     int strays = 0;
@@ -286,14 +289,44 @@ std::vector<Rgb> silhouette(const Bmp& bmp, Rgb key) {
   return edge;
 }
 
-TEST(Pictures, InsectIsHeldByADarkOutline) {
+// Relative luminance and the contrast ratio of two colours, as the web's
+// accessibility guidelines measure them: 3 is their least for graphics.
+double luminance(Rgb c) {
+  auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double contrast(Rgb a, Rgb b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The sky of a row without its stars and meteor: its middle colour by brightness.
+Rgb plainSky(const Bmp& sky, int y) {
+  std::vector<Rgb> row;
+  for (int x = 0; x < sky.width; ++x) row.push_back(sky.at(x, y));
+  std::nth_element(row.begin(), row.begin() + long(row.size() / 2), row.end(),
+                   [](Rgb a, Rgb b) { return brightness(a) < brightness(b); });
+  return row[row.size() / 2];
+}
+
+TEST(Pictures, InsectStandsOutFromEverySkyRowItFliesThrough) {
   const Bmp& insect = picture("insect");
-  ASSERT_TRUE(insect.ok);
+  const Bmp& sky = picture("night sky");
+  ASSERT_TRUE(insect.ok && sky.ok);
   const std::vector<Rgb> edge = silhouette(insect, {0, 0, 0});
   ASSERT_GT(edge.size(), 60u);
-  int light = 0;
-  for (Rgb c : edge) light += brightness(c) > 40;
-  EXPECT_EQ(light, 0) << "of " << edge.size() << " pixels around the insect";
+  // Placed 50 to 150 from the top and drawn up to 3 lower, it covers these rows.
+  const int top = 50, bottom = std::min(150 + 3 + insect.height, sky.height);
+  double least = 100;
+  for (int y = top; y < bottom; ++y) {
+    const Rgb row = plainSky(sky, y);
+    for (Rgb c : edge) least = std::min(least, contrast(c, row));
+  }
+  EXPECT_GE(least, 3.0) << "the faintest edge pixel against the brightest row it crosses";
 }
 
 TEST(Pictures, DarkPartsKeepALighterRimAgainstTheBlackGround) {
@@ -311,33 +344,47 @@ TEST(Pictures, DarkPartsKeepALighterRimAgainstTheBlackGround) {
   }
 }
 
-// Whether every pixel of the box for which `part` holds lies in an aligned
-// 2 x 2 block of one colour.
-bool inTwoByTwoBlocks(const Bmp& bmp, int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& part,
-                      int& counted) {
-  counted = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      if (!part(bmp.at(x, y))) continue;
-      ++counted;
-      const int bx = x - (x - x0) % 2, by = y - (y - y0) % 2;
-      for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}})
-        if (bmp.at(bx + dx, by + dy) != bmp.at(x, y)) return false;
+// The pixels for which `part` holds, and the share of them that lie in a
+// 2 x 2 block of one colour, on the best of the four ways to lay such blocks.
+struct Blocks {
+  int counted = 0;
+  double share = 0;
+};
+
+Blocks inTwoByTwoBlocks(const Bmp& bmp, const std::function<bool(int, int)>& part) {
+  Blocks best;
+  for (int ox = 0; ox < 2; ++ox)
+    for (int oy = 0; oy < 2; ++oy) {
+      int counted = 0, inBlocks = 0;
+      for (int y = 0; y < bmp.height; ++y)
+        for (int x = 0; x < bmp.width; ++x) {
+          if (!part(x, y)) continue;
+          ++counted;
+          const int bx = x - (x + ox) % 2, by = y - (y + oy) % 2;
+          bool same = bx >= 0 && by >= 0 && bx + 1 < bmp.width && by + 1 < bmp.height;
+          for (auto [dx, dy] : {std::pair{1, 0}, {0, 1}, {1, 1}})
+            same = same && bmp.at(bx + dx, by + dy) == bmp.at(bx, by);
+          inBlocks += same;
+        }
+      best.counted = counted;
+      if (counted > 0) best.share = std::max(best.share, double(inBlocks) / counted);
     }
-  return true;
+  return best;
 }
 
 TEST(Pictures, SnowmanAndLetteringAreDrawnInTwoByTwoBlocks) {
-  int counted = 0;
   const Bmp& snowman = picture("snowman");
   ASSERT_TRUE(snowman.ok);
-  EXPECT_TRUE(inTwoByTwoBlocks(snowman, 0, 0, snowman.width, snowman.height, [](Rgb) { return true; }, counted));
+  EXPECT_EQ(inTwoByTwoBlocks(snowman, [](int, int) { return true; }).share, 1.0);
   // The name's light faces on the title, well clear of the faint 1-pixel stars.
   const Bmp& title = picture("title");
   ASSERT_TRUE(title.ok);
-  EXPECT_TRUE(inTwoByTwoBlocks(title, 0, 30, title.width, 110, [](Rgb c) { return std::min({c.r, c.g, c.b}) > 150; },
-                               counted));
-  EXPECT_GT(counted, 4000);
+  const Blocks name = inTwoByTwoBlocks(title, [&](int x, int y) {
+    const Rgb c = title.at(x, y);
+    return y >= 30 && y < 110 && std::min({c.r, c.g, c.b}) > 150;
+  });
+  EXPECT_EQ(name.share, 1.0);
+  EXPECT_GT(name.counted, 4000);
   // The sign's black letters: every stroke two pixels thick, wherever it starts.
   const Bmp& sign = picture("sign post");
   ASSERT_TRUE(sign.ok);
@@ -361,6 +408,71 @@ TEST(Pictures, SnowmanAndLetteringAreDrawnInTwoByTwoBlocks) {
     }
   EXPECT_GT(inked, 200) << "NORTH POLE is lettered";
   EXPECT_EQ(oddRuns, 0);
+}
+
+TEST(Pictures, EverySpriteIsDrawnInTwoByTwoBlocks) {
+  for (const Picture& p : pictures) {
+    if (!p.key || p.width > 64) continue;  // the sprites, not the scenery
+    SCOPED_TRACE(p.name);
+    const Bmp& bmp = picture(p.name);
+    ASSERT_TRUE(bmp.ok);
+    EXPECT_GE(inTwoByTwoBlocks(bmp, [&](int x, int y) { return bmp.at(x, y) != *p.key; }).share, 0.95);
+  }
+}
+
+TEST(Pictures, SkyStreakIsDrawnInTwoByTwoBlocks) {
+  const Bmp& sky = picture("night sky");
+  ASSERT_TRUE(sky.ok);
+  // Pixels clearly lifted above the plain sky along the streak's line.
+  auto lifted = [&](int x, int y) {
+    if (x < 330) return false;
+    const int centre = int(46 + (84 - 46) * (x + 0.5 - 330) / 310.0);
+    return std::abs(y - centre) <= 4 && brightness(sky.at(x, y)) > brightness(sky.at(x, centre + 8)) + 40;
+  };
+  const Blocks streak = inTwoByTwoBlocks(sky, lifted);
+  EXPECT_GT(streak.counted, 400);
+  EXPECT_GE(streak.share, 0.95);
+}
+
+TEST(Pictures, SignPostShowsTheHeapThatHitsAboveTheDrifts) {
+  const Bmp& sign = picture("sign post");
+  const Bmp& snow = picture("snow strip");
+  ASSERT_TRUE(sign.ok && snow.ok);
+  // The highest the drifts in front reach, in the sign post's own rows.
+  const game::SceneTable scene = game::startSceneTable();
+  int drift = snow.height;
+  for (int x = 0; x < snow.width; ++x) drift = std::min(drift, edgeRow(snow, x, {255, 0, 0}));
+  const int driftRow = scene[4].y + drift - scene[2].y;
+  ASSERT_GT(driftRow, 8);
+  ASSERT_LE(driftRow, sign.height);
+  // A Santa is lost where the picture starts, so every column shows the heap
+  // at least four rows above the highest drift, light against the dark behind.
+  const Rgb key{239, 239, 255};
+  int hidden = 0;
+  for (int x = 0; x < sign.width; ++x)
+    for (int y = driftRow - 4; y < driftRow; ++y)
+      hidden += sign.at(x, y) == key || contrast(sign.at(x, y), {0, 0, 0}) < 3;
+  EXPECT_EQ(hidden, 0) << "pixels of the heap's band that do not show, above row " << driftRow;
+}
+
+TEST(Pictures, SignLettersKeepACellOfBoardAllRound) {
+  const Bmp& sign = picture("sign post");
+  ASSERT_TRUE(sign.ok);
+  const Rgb ink{12, 12, 20}, board{250, 250, 250};
+  int inked = 0, crowded = 0;
+  for (int y = 0; y < sign.height; ++y)
+    for (int x = 0; x < sign.width; ++x) {
+      if (sign.at(x, y) != ink) continue;
+      ++inked;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          const bool inside = nx >= 0 && ny >= 0 && nx < sign.width && ny < sign.height;
+          crowded += !inside || (sign.at(nx, ny) != ink && sign.at(nx, ny) != board);
+        }
+    }
+  EXPECT_GT(inked, 200);
+  EXPECT_EQ(crowded, 0) << "pixels within two of a letter that are neither letter nor board";
 }
 
 TEST(Pictures, NoStarFallsInsideTheTitleNotice) {

@@ -18,6 +18,16 @@ inline std::vector<int16_t> render(int32_t frames) {
   return pcm;
 }
 
+// One sound as the mixer plays it, from its first sample until its voice falls
+// silent: the left side, as a fraction of full scale.
+inline std::vector<double> played(int32_t sound) {
+  platform::playSound(sound);
+  std::vector<double> left;
+  while (platform::soundVoiceActive(sound) && left.size() < size_t(10 * platform::MixRate))
+    left.push_back(render(1)[0] / 32768.0);
+  return left;
+}
+
 inline bool silent(const std::vector<int16_t>& pcm) {
   for (int16_t s : pcm)
     if (s != 0) return false;

@@ -9,7 +9,7 @@
 
 #include "platform/core/glyph_atlas.h"
 #include "platform/core/text.h"
-#include "platform/web/text.h"
+#include "platform/glyphs/text.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {

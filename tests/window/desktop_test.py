@@ -12,6 +12,10 @@
       F11 covers the screen, the picture at the largest whole scale centred
       on black, and back to the same window; P shows "Paused" and goes on;
       fullscreen and mute (M) are kept in the settings file as they change.
+  desktop_test.py taps <yuletrain>         (under openbox)
+      keys pressed and let go at once, with no frame between: M mutes and
+      unmutes, P pauses and goes on, F11 and Alt+Enter (sent as one chord)
+      go fullscreen and back, and Escape ends the game with code 0.
   desktop_test.py fullscreen-cursor <host_probe>  (openbox, 3840 x 2160)
       a window opened in fullscreen measures the cursor with the frame a
       window of this manager has, at the picture's scale and corner.
@@ -264,6 +268,41 @@ def test_fullscreen(program):
         game.stop()
 
 
+def test_taps(program):
+    game = Game(program)
+    try:
+        window_client = game.client
+        path = settings_file(game.env)
+        x.wait_for("the title", game.title_shown, 20)
+        x.focus(game.window)
+        for mute in ("yes", "no"):
+            x.tap_at_once("m")
+            x.wait_for(f"mute = {mute} kept after a tap of M",
+                       lambda m=mute: f"mute = {m}" in read(path), 10)
+        x.tap_at_once("p")
+        x.wait_for('"Paused" after a tap of P', lambda: (
+            not game.title_shown()
+            and game.count((250, 170, 390, 230), lambda p: min(p) > 240) > 200), 10)
+        x.tap_at_once("p")
+        x.wait_for("the title after a second tap of P", game.title_shown, 10)
+        dw, dh = x.desktop_size()
+        for key, modifiers in (("F11", ()), ("Return", ("Alt_L",))):
+            name = "+".join((*modifiers, key))
+            x.tap_at_once(key, modifiers)
+            x.wait_for(f"fullscreen after a tap of {name}",
+                       lambda: x.client_geometry(game.window) == (0, 0, dw, dh), 10)
+            x.tap_at_once(key, modifiers)
+            x.wait_for(f"the window again after a second tap of {name}",
+                       lambda: x.client_geometry(game.window) == window_client, 10)
+        x.tap_at_once("Escape")
+        code = x.wait_exit(game.process, 10)
+        check(code == 0, f"exit code {code} after a tap of Escape")
+        print("taps with no frame between press and release: M, P, F11, Alt+Enter as one "
+              "chord (each twice) and Escape all seen")
+    finally:
+        game.stop()
+
+
 def probe_cursor(probe_program, args, points):
     """Runs the host probe and waits, for each desktop point, for the cursor
     it reports there. Returns the probe's window."""
@@ -387,8 +426,9 @@ def test_kept(program):
 def main():
     mode, program = sys.argv[1], sys.argv[2]
     tests = {"scale": test_scale, "jump": test_jump, "fullscreen": test_fullscreen,
-             "fullscreen-cursor": test_fullscreen_cursor, "cli": test_cli, "kept": test_kept}
-    with_manager = ("scale", "jump", "fullscreen", "fullscreen-cursor")
+             "fullscreen-cursor": test_fullscreen_cursor, "cli": test_cli, "kept": test_kept,
+             "taps": test_taps}
+    with_manager = ("scale", "jump", "fullscreen", "fullscreen-cursor", "taps")
     manager = x.start_window_manager() if mode in with_manager else None
     try:
         tests[mode](program)

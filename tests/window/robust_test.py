@@ -10,6 +10,11 @@ dummy audio driver, so nothing grows on disk):
       the window destroyed by another client, the connection cut by the
       server, or the server killed: exit code 1, one line on standard
       error, no crash.
+  robust_test.py destroyed --runs N <yuletrain>
+      under openbox and two processes that keep both cores busy, the window
+      destroyed by another client N times over, at once after the title
+      shows: every run ends with code 1 within 1 s (none still alive 3 s
+      on), and the kept best score is left as it was.
   robust_test.py signal --sig TERM|INT|HUP <yuletrain>
       the signal ends the game in order: exit code 0, nothing on stderr.
   robust_test.py frozen <yuletrain>
@@ -21,9 +26,11 @@ dummy audio driver, so nothing grows on disk):
 
 import argparse
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -45,8 +52,8 @@ def light(p):
 
 
 class Game:
-    def __init__(self, program):
-        self.process = subprocess.Popen([program], env=x.clean_environment(settled=True),
+    def __init__(self, program, env=None):
+        self.process = subprocess.Popen([program], env=x.clean_environment(env, settled=True),
                                         stderr=subprocess.PIPE, text=True)
         self.window = x.find_window(CAPTION, process=self.process)
         self.area = x.client_geometry(self.window)
@@ -149,6 +156,62 @@ def test_gone(program, how):
         game.stop()
 
 
+# A run still alive this long after its window went is hung.
+HUNG_AFTER = 3.0
+KEPT_BEST = 4321
+
+
+def busy_cores(count=2):
+    """Processes that keep `count` cores busy until ended."""
+    return [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(count)]
+
+
+def test_destroyed(program, runs):
+    manager = x.start_window_manager()
+    data_home = tempfile.mkdtemp(prefix="yuletrain-data-")
+    best = os.path.join(data_home, "yuletrain", "best-score")
+    os.makedirs(os.path.dirname(best))
+    with open(best, "w") as f:
+        f.write(f"{KEPT_BEST}\n")
+    load = busy_cores()
+    took = []
+    try:
+        for run in range(runs):
+            game = Game(program, {"XDG_DATA_HOME": data_home})
+            try:
+                game.wait_title()
+                check(x.window_name(game.window).endswith(f"best {KEPT_BEST}"),
+                      f"caption {x.window_name(game.window)!r}")
+                # Timed from the server's taking the request, not from a tool's start.
+                x.destroy_window(game.window)
+                ended = game.wait_end(HUNG_AFTER)
+                check(ended is not None, f"run {run}: still alive {HUNG_AFTER} s after its window "
+                      "was destroyed")
+                lines = game.stderr.strip().splitlines()
+                check(game.process.returncode == 1,
+                      f"run {run}: exit code {game.process.returncode}")
+                check(len(lines) == 1 and "gone" in lines[0], f"run {run}: stderr {game.stderr!r}")
+                game.check_no_crash()
+                with open(best) as f:
+                    check(f.read() == f"{KEPT_BEST}\n", f"run {run}: the kept best changed")
+                took.append(ended)
+            finally:
+                game.stop()
+    finally:
+        for burner in load:
+            burner.kill()
+            burner.wait()
+        manager.terminate()
+        manager.wait()
+        shutil.rmtree(data_home, ignore_errors=True)
+    took.sort()
+    median = took[len(took) // 2]
+    print(f"window destroyed {runs} times under load: every run ended with code 1, in "
+          f"{took[0] * 1000:.0f} ms at least, {median * 1000:.0f} ms median, "
+          f"{took[-1] * 1000:.0f} ms at most; the kept best stayed {KEPT_BEST}")
+    check(took[-1] < QUIT_LIMIT, f"slowest {took[-1]:.3f} s")
+
+
 def test_signal(program, name):
     game = Game(program)
     try:
@@ -211,18 +274,22 @@ def test_depth(program, depth):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=["flood", "gone", "signal", "frozen", "depth"])
+    parser.add_argument("mode", choices=["flood", "gone", "destroyed", "signal", "frozen",
+                                         "depth"])
     parser.add_argument("program")
     parser.add_argument("--kind", choices=flood.KINDS, default="keys")
     parser.add_argument("--by", choices=["close", "escape"], default="close")
     parser.add_argument("--how", choices=["destroy", "kill", "server"], default="destroy")
     parser.add_argument("--sig", choices=["TERM", "INT", "HUP"], default="TERM")
     parser.add_argument("--depth", type=int, default=24)
+    parser.add_argument("--runs", type=int, default=20)
     args = parser.parse_args()
     if args.mode == "flood":
         test_flood(args.program, args.kind, args.by)
     elif args.mode == "gone":
         test_gone(args.program, args.how)
+    elif args.mode == "destroyed":
+        test_destroyed(args.program, args.runs)
     elif args.mode == "signal":
         test_signal(args.program, args.sig)
     elif args.mode == "frozen":

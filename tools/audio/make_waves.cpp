@@ -81,6 +81,20 @@ void master(std::vector<double>& w) {
     for (double& v : w) v *= Peak / peak;
 }
 
+// How much of a partial at f hertz a wave may carry: all of it up to 60% of
+// the wave's highest frequency, none from 80% on, and a smooth step between.
+// Nothing folds back from above the highest frequency, and the top of the
+// band stays empty, so resampling the wave leaves no strong images.
+double bandLimit(double f) {
+  const double nyquist = Rate / 2.0, t = std::clamp((f / nyquist - 0.6) / 0.2, 0.0, 1.0);
+  return 0.5 + 0.5 * std::cos(std::numbers::pi * t);
+}
+
+// A struck or plucked sound dying away: exponential at first, then ever
+// faster, so it has fallen 50 dB and more within the effects' short lengths
+// and ends in its own silence rather than being cut.
+double dying(double t, double early, double late) { return std::exp(-t / early - (t / late) * (t / late)); }
+
 // A spring's "boing": the pitch leaps up and wobbles as the twang dies away,
 // within a quarter of a second, since a player jumps several times a second.
 // Played at 12000 per second, everything here sounds 1.088 times higher and
@@ -104,52 +118,56 @@ std::vector<double> jump() {
   return w;
 }
 
-// Four bell strokes climbing a major arpeggio, each ringing under the next.
+// Four chime strokes climbing a major arpeggio in quick succession, each
+// ringing under the next; the last rings on and dies away inside the
+// sound's fifth of a second.
 std::vector<double> present() {
   std::vector<double> w(2208, 0.0);
-  const double notes[] = {1318.5, 1661.2, 1975.5, 2637.0};  // E6 G#6 B6 E7
+  const double notes[] = {659.3, 830.6, 987.8, 1318.5};  // E5 G#5 B5 E6
+  // A chime's partials: ratio to the note, level, and how much sooner it fades.
+  const struct {
+    double ratio, level, sooner;
+  } partials[] = {{1.0, 1.0, 1.0}, {2.0, 0.45, 0.5}, {2.76, 0.22, 0.35}, {4.0, 0.08, 0.25}};
   for (int k = 0; k < 4; ++k) {
-    const double start = 0.042 * k;
+    const double start = 0.018 * k;
     for (size_t i = 0; i < w.size(); ++i) {
       const double t = double(i) / Rate - start;
       if (t < 0) continue;
-      const double f = notes[k];
-      const double env = std::min(1.0, t / 0.002) * std::exp(-t / 0.07);
-      const double bell = std::sin(Tau * f * t) + 0.35 * std::sin(Tau * 2.0 * f * t) * std::exp(-t / 0.03) +
-                          0.18 * std::sin(Tau * 2.76 * f * t) * std::exp(-t / 0.02);
-      w[i] += env * bell;
+      double chime = 0.0;
+      for (const auto& p : partials) {
+        const double f = notes[k] * p.ratio;
+        chime += bandLimit(f) * p.level * dying(t, 0.07 * p.sooner, 0.065) * std::sin(Tau * f * t);
+      }
+      w[i] += std::min(1.0, t / 0.002) * chime;
     }
   }
   master(w);
-  fadeTail(w, 0.015);
+  fadeTail(w, 0.005);
   return w;
 }
 
 // A Santa is lost: a buzzy tone that falls from 800 Hz towards 300 as it
-// fades, the sound of something going wrong that a phone speaker still
+// dies away, the sound of something going wrong that a phone speaker still
 // carries, over a low thump in the snow.
 std::vector<double> lost() {
   std::vector<double> w(2024);
   Noise noise;
-  double phase = 0.0;
-  double thudPhase = 0.0;
-  double low = 0.0;
+  double phase = 0.0, thudPhase = 0.0, low = 0.0, lower = 0.0;
   for (size_t i = 0; i < w.size(); ++i) {
     const double t = double(i) / Rate;
-    const double f = 300.0 + 500.0 * std::exp(-t / 0.07);
+    const double f = 300.0 + 500.0 * std::exp(-t / 0.05);
     phase += Tau * f / Rate;
-    double buzz = 0.0;  // a soft sawtooth: seven harmonics, faded out towards 5 kHz
-    for (int h = 1; h <= 7; ++h)
-      buzz += std::clamp((5000.0 - h * f) / 1000.0, 0.0, 1.0) * std::sin(double(h) * phase) / double(h);
-    const double tone = buzz * std::exp(-t / 0.16);
+    double buzz = 0.0;  // a soft sawtooth, its harmonics kept inside the band
+    for (int h = 1; h <= 7; ++h) buzz += bandLimit(h * f) * std::sin(double(h) * phase) / double(h);
     thudPhase += Tau * (45.0 + 120.0 * std::exp(-t / 0.03)) / Rate;
-    low += 0.25 * (noise.next() - low);  // a one-pole low-pass
-    const double thud = std::sin(thudPhase) * std::exp(-t / 0.04) + 0.6 * low * std::exp(-t / 0.018);
+    low += 0.2 * (noise.next() - low);  // two one-pole low-passes: a dull crunch
+    lower += 0.2 * (low - lower);
+    const double thud = std::sin(thudPhase) * std::exp(-t / 0.04) + 1.2 * lower * std::exp(-t / 0.018);
     const double attack = std::min(1.0, t / 0.0008);
-    w[i] = attack * (tone + 0.35 * thud);
+    w[i] = attack * dying(t, 0.09, 0.08) * (buzz + 0.35 * thud);
   }
   master(w);
-  fadeTail(w, 0.01);
+  fadeTail(w, 0.005);
   return w;
 }
 

@@ -20,19 +20,31 @@ double smoothstep(double t) {
   return t * t * (3 - 2 * t);
 }
 
-// A lit ball: cool shadow at the lower right, warm light at the upper left.
-Rgb snowShade(double nx, double ny, Rgb shadow, Rgb mid, Rgb light) {
-  const double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
-  const double d = (-0.45 * nx - 0.55 * ny + 0.70 * nz);
-  return d < 0.55 ? mix(shadow, mid, smoothstep((d + 0.1) / 0.65)) : mix(mid, light, smoothstep((d - 0.55) / 0.4));
+// The four flat tones of lit snow, shadow to highlight.
+struct Tones {
+  Rgb shadow, cool, lit, highlight;
+};
+constexpr Tones snowTones{{124, 200, 222}, {190, 230, 242}, {242, 248, 252}, {255, 250, 222}};
+
+// An ellipse of cells lit from the upper left in four flat tones, the way
+// the pixel-art figures are shaded; cells outside the image are dropped.
+void litEllipse(Image& img, double cx, double cy, double rx, double ry, const Tones& tones) {
+  for (int y = int(cy - ry) - 1; y <= int(cy + ry) + 1; ++y)
+    for (int x = int(cx - rx) - 1; x <= int(cx + rx) + 1; ++x) {
+      const double nx = (x + 0.5 - cx) / rx, ny = (y + 0.5 - cy) / ry;
+      if (nx * nx + ny * ny > 1) continue;
+      const double nz = std::sqrt(1 - nx * nx - ny * ny), light = -0.45 * nx - 0.55 * ny + 0.70 * nz;
+      img.set(x, y, light < 0.2 ? tones.shadow : light < 0.55 ? tones.cool : light < 0.97 ? tones.lit : tones.highlight);
+    }
 }
 
-void shadedBall(Image& img, double cx, double cy, double r, Rgb shadow, Rgb mid, Rgb light) {
-  for (int y = int(cy - r) - 1; y <= int(cy + r) + 1; ++y)
-    for (int x = int(cx - r) - 1; x <= int(cx + r) + 1; ++x) {
-      const double nx = (x + 0.5 - cx) / r, ny = (y + 0.5 - cy) / r;
-      if (nx * nx + ny * ny <= 1) img.set(x, y, snowShade(nx, ny, shadow, mid, light));
-    }
+// A picture drawn a cell to a pixel, laid out in 2 x 2 blocks like the
+// Santas; a picture of odd width keeps the left half of its last block.
+Image inBlocks(const Image& cells, int width, int height) {
+  Image out(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) out.set(x, y, cells.at(x / 2, y / 2));
+  return out;
 }
 
 // Lays lettering over the image in one colour at (x, y), its ink's top-left corner.
@@ -41,35 +53,46 @@ void stamp(Image& img, const Lettering& text, int x, int y, Rgb colour) {
     for (int i = 0; i < text.width; ++i) img.blend(x + i, y + j, colour, text.at(i, j));
 }
 
-// A meteor falling to the right: a pinkish tail from the middle of the sky that
-// widens and brightens towards a near-white head, kept inside the frame so it
-// reads as a shooting star rather than a line cut off by the edge.
+// The sky's colour before any star: deep blue, paler towards the warm glow
+// of lights below the horizon.
+Rgb skyAt(int x, int y, int h) {
+  const double t = y / double(h - 1);
+  const Rgb c = mix({6, 10, 38}, {22, 36, 92}, std::pow(t, 1.3));
+  const double glow = std::exp(-(h - 1 - y) / 48.0) * (0.85 + 0.15 * std::sin(x / 70.0 + 1.0));
+  return mix(c, {236, 124, 48}, glow * 0.9);
+}
+
+// A meteor falling to the right, in 2 x 2 blocks like the sprites: a pinkish
+// tail from the middle of the sky that thickens and brightens towards a
+// near-white head, kept inside the frame so it reads as a shooting star
+// rather than a line cut off by the edge.
 void drawMeteor(Image& img) {
   const double x0 = 330, y0 = 46, headX = 604, slope = (84.0 - 46.0) / (640.0 - 330.0);
   const Rgb tail{238, 128, 160}, hot{255, 214, 220}, head{255, 250, 244};
-  for (int x = int(x0); x <= int(headX) + 4; ++x) {
-    const double t = std::min((x + 0.5 - x0) / (headX - x0), 1.0), yc = y0 + slope * (x + 0.5 - x0);
-    const double width = 0.35 + 0.95 * t * t;                  // half-width in pixels
+  auto block = [&](int bx, int by, Rgb c, double a) {
+    img.fillRect(2 * bx, 2 * by, 2, 2, mix(skyAt(2 * bx, 2 * by, img.height()), c, a));
+  };
+  for (int bx = int(x0) / 2; bx < int(headX) / 2; ++bx) {
+    const double x = 2 * bx + 1, t = (x - x0) / (headX - x0), yc = y0 + slope * (x - x0);
     const double strength = 0.95 * smoothstep(t * 1.15);
     const Rgb colour = mix(tail, hot, smoothstep((t - 0.75) / 0.25));
-    for (int y = int(yc) - 4; y <= int(yc) + 4; ++y) {
-      const double d = (y + 0.5 - yc) / width;
-      const double beyondHead = std::max(0.0, x + 0.5 - headX) / 1.6;
-      img.blend(x, y, colour, strength * std::exp(-d * d - beyondHead * beyondHead));
-    }
+    const int by = int(yc) / 2;
+    block(bx, by, colour, strength);
+    // Over its last half the streak is two blocks thick, the second fainter.
+    if (t > 0.5) block(bx, yc - 2 * by < 1 ? by - 1 : by + 1, colour, strength * 0.5);
   }
-  // The head: a small bright core with a soft glow.
-  const double hy = y0 + slope * (headX - x0);
-  for (int y = int(hy) - 4; y <= int(hy) + 4; ++y)
-    for (int x = int(headX) - 4; x <= int(headX) + 4; ++x) {
-      const double dx = x + 0.5 - headX, dy = y + 0.5 - hy, r2 = dx * dx + dy * dy;
-      img.blend(x, y, hot, 0.75 * std::exp(-r2 / 7.0));
-      img.blend(x, y, head, std::exp(-r2 / 1.6));
+  // The head: a bright core of two by two blocks in a glow one block wide.
+  const int hx = int(headX) / 2, hy = int(y0 + slope * (headX - x0)) / 2;
+  for (int by = hy - 2; by <= hy + 1; ++by)
+    for (int bx = hx - 1; bx <= hx + 2; ++bx) {
+      const bool core = by >= hy - 1 && by <= hy && bx >= hx && bx <= hx + 1;
+      const bool corner = (by == hy - 2 || by == hy + 1) && (bx == hx - 1 || bx == hx + 2);
+      if (!corner) block(bx, by, core ? head : hot, core ? 1.0 : 0.55);
     }
 }
 
-// Capitals five blocks high in 2 x 2 blocks, the same pixel size as the
-// Santas; only the letters the pictures need.
+// Capitals five cells high, a cell to each pixel of a picture drawn in
+// blocks; only the letters the pictures need.
 void blockText(Image& img, const std::string& text, int x, int y, Rgb ink) {
   static const std::map<char, std::vector<std::string>> glyphs{
       {'N', {"X..X", "XX.X", "X.XX", "X..X", "X..X"}},
@@ -85,8 +108,8 @@ void blockText(Image& img, const std::string& text, int x, int y, Rgb ink) {
     const std::vector<std::string>& rows = glyphs.at(c);
     for (size_t j = 0; j < rows.size(); ++j)
       for (size_t i = 0; i < rows[j].size(); ++i)
-        if (rows[j][i] == 'X') img.fillRect(x + 2 * int(i), y + 2 * int(j), 2, 2, ink);
-    x += 2 * int(rows[0].size() + 1);
+        if (rows[j][i] == 'X') img.set(x + int(i), y + int(j), ink);
+    x += int(rows[0].size() + 1);
   }
 }
 
@@ -123,56 +146,11 @@ void drawLights(Image& img, int x0, int x1, int y, int swags, double sag) {
 
 }  // namespace
 
-Image drawLog() {
-  Image img(32, 16, logKey);
-  Random rnd(3);
-  const Rgb barkLight{156, 100, 52}, barkDark{78, 46, 22}, groove{60, 34, 16};
-  // The bark, rounded off at the far end.
-  for (int y = 3; y < 16; ++y)
-    for (int x = 5; x < 32; ++x) {
-      const double v = (y - 3) / 12.0;
-      const double fx = (x + 0.5 - 29.0) / 3.0, fy = (y + 0.5 - 9.5) / 6.5;
-      if (x >= 29 && fx * fx + fy * fy > 1) continue;
-      img.set(x, y, mix(barkLight, barkDark, v * v * 0.9 + 0.1));
-    }
-  for (int i = 0; i < 9; ++i) {  // grooves in the bark
-    const int y = 4 + rnd.below(11), x = 8 + rnd.below(16), len = 3 + rnd.below(6);
-    for (int k = 0; k < len && x + k < 30; ++k) img.set(x + k, y, groove);
-  }
-  // The sawn end, a ring to each pixel out from the heart: heart, pale wood,
-  // a dark growth ring, a fainter one, and the bark around it.
-  const double cx = 5.5, cy = 9.5, rx = 4.6, ry = 6.5;
-  const Rgb barkRim{96, 58, 28}, wood{238, 202, 148}, ring{160, 104, 54}, faint{204, 156, 98}, heart{120, 72, 34};
-  for (int y = 2; y < 16; ++y)
-    for (int x = 0; x < 11; ++x) {
-      const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
-      const double r = std::sqrt(dx * dx + dy * dy);
-      if (r > 1) continue;
-      img.set(x, y, r > 0.8 ? barkRim : r > 0.6 && r <= 0.72 ? faint : r > 0.36 && r <= 0.52 ? ring : r <= 0.2 ? heart : wood);
-    }
-  // A little snow along the top.
-  for (int x = 8; x < 29; ++x) {
-    const int depth = 1 + (x % 7 < 4 ? 1 : 0) - (x < 10 || x > 26 ? 1 : 0);
-    for (int k = 0; k <= depth; ++k) img.set(x, 2 + k, k == 0 ? Rgb{252, 252, 255} : Rgb{214, 226, 240});
-  }
-  return img;
-}
-
 // Drawn on a 15 x 24 grid of 2 x 2 blocks, like the Santas, in a few flat tones.
 Image drawSnowman() {
   Image img(15, 24, blackKey);
-  const Rgb shadow{124, 200, 222}, cool{190, 230, 242}, white{242, 248, 252}, warm{255, 250, 222};
-  auto ball = [&](double cx, double cy, double r) {
-    for (int y = 0; y < img.height(); ++y)
-      for (int x = 0; x < img.width(); ++x) {
-        const double nx = (x + 0.5 - cx) / r, ny = (y + 0.5 - cy) / r;
-        if (nx * nx + ny * ny > 1) continue;
-        const double nz = std::sqrt(1 - nx * nx - ny * ny), light = -0.45 * nx - 0.55 * ny + 0.70 * nz;
-        img.set(x, y, light < 0.2 ? shadow : light < 0.55 ? cool : light < 0.97 ? white : warm);
-      }
-  };
-  ball(7.5, 18.3, 5.75);
-  ball(7.5, 9.4, 4.2);
+  litEllipse(img, 7.5, 18.3, 5.75, 5.75, snowTones);
+  litEllipse(img, 7.5, 9.4, 4.2, 4.2, snowTones);
   const Rgb coal{44, 44, 58}, carrot{232, 84, 28}, carrotTip{200, 44, 24};
   img.set(6, 7, coal);  // eyes
   img.set(9, 7, coal);
@@ -197,59 +175,35 @@ Image drawSnowman() {
   img.fillRect(2, 5, 11, 1, hatLight);  // the brim
   img.set(2, 5, rim);
   img.set(12, 5, rim);
-  return img.scaledNearest(30, 48);
+  return inBlocks(img, 30, 48);
 }
 
+// Drawn on a 26 x 48 grid of 2 x 2 blocks; the picture's 51 columns show
+// the left half of the last one. A Santa is lost as soon as he touches the
+// picture's left edge, so the heap of snow at the foot spans all of it and
+// stands well above the drifts, where a player can see it coming.
 Image drawSignPost() {
-  Image img(51, 96, signKey);
-  // The striped pole.
-  for (int y = 10; y < 92; ++y)
-    for (int x = 22; x < 29; ++x) {
-      const bool red = ((x + y) / 4) % 2 == 0;
-      Rgb c = red ? Rgb{206, 28, 40} : Rgb{250, 250, 250};
-      if (x == 22 || x == 28) c = mix(c, {60, 40, 60}, 0.35);
-      if (x == 23) c = mix(c, {255, 255, 255}, 0.4);
-      img.set(x, y, c);
+  Image img(26, 48, signKey);
+  // The striped pole, lit from the left.
+  for (int y = 5; y < 44; ++y)
+    for (int x = 11; x <= 13; ++x) {
+      const Rgb c = ((x + y) / 2) % 2 ? Rgb{206, 28, 40} : Rgb{250, 250, 250};
+      img.set(x, y, x == 11 ? mix(c, {255, 255, 255}, 0.3) : x == 13 ? mix(c, {60, 40, 60}, 0.35) : c);
     }
-  shadedBall(img, 25.5, 6, 5.6, {96, 140, 210}, {160, 200, 244}, {232, 244, 255});
-  // The arrow-shaped sign pointing right, with a dark rim, lettered in blocks.
-  img.fillPolygon({{0, 13}, {41, 13}, {50, 28}, {41, 43}, {0, 43}}, Rgb{64, 64, 84});
-  img.fillPolygon({{1, 14}, {40.4, 14}, {48.8, 28}, {40.4, 42}, {1, 42}}, Rgb{252, 252, 252});
+  litEllipse(img, 12.5, 3, 3, 3, {{96, 140, 210}, {160, 200, 244}, {214, 232, 252}, {246, 250, 255}});
+  // The board, pointing right, shaded along its underside; a cell of board
+  // all round the letters.
+  const Rgb board{250, 250, 250}, underside{200, 206, 224};
+  for (int y = 6; y <= 19; ++y) {
+    const int fromTip = int(std::abs(y - 12.5) - 0.5);  // rows from the tip's two, 0 to 6
+    const int right = 24 - (fromTip + 1) / 2;
+    for (int x = 0; x <= right; ++x) img.set(x, y, y == 19 || (x == right && y > 12) ? underside : board);
+  }
   const Rgb ink{12, 12, 20};
-  blockText(img, "NORTH", 2, 16, ink);
-  blockText(img, "POLE", 7, 30, ink);
-  // A heap of snow at its foot.
-  for (int y = 83; y < 96; ++y)
-    for (int x = 3; x < 48; ++x) {
-      const double nx = (x + 0.5 - 25.5) / 22.0, ny = (y + 0.5 - 96.0) / 12.5;
-      if (nx * nx + ny * ny <= 1) img.set(x, y, snowShade(nx, ny * 0.8, {170, 196, 226}, {236, 242, 250}, {255, 255, 255}));
-    }
-  return img;
-}
-
-Image drawPresent() {
-  Image img(32, 32, blackKey);
-  auto paper = [](Rgb a, Rgb b) { return [a, b](int x, int y) { return (x + y) % 2 ? a : b; }; };
-  // Front, side and top faces; the top is lightest.
-  img.fillPolygon({{1, 13}, {22, 13}, {22, 32}, {1, 32}}, paper({44, 184, 180}, {32, 160, 160}));
-  img.fillPolygon({{22, 13}, {31, 5}, {31, 24}, {22, 32}}, paper({26, 128, 132}, {20, 108, 114}));
-  img.fillPolygon({{1, 13}, {10, 5}, {31, 5}, {22, 13}}, paper({96, 232, 220}, {70, 212, 204}));
-  const Rgb ribbon{224, 36, 168}, ribbonDark{160, 20, 120}, ribbonLight{255, 120, 220};
-  img.fillRect(10, 13, 3, 19, ribbon);  // down the front
-  img.fillRect(12, 13, 1, 19, ribbonDark);
-  // Down the side, straight, from where the ribbon across the top meets its edge.
-  img.fillPolygon({{25.2, 10.2}, {27.8, 7.9}, {27.8, 26.9}, {25.2, 29.2}}, ribbonDark);
-  img.drawLine(11.5, 13, 20.5, 5, 2.8, ribbon);          // across the top, both ways
-  img.drawLine(5.5, 9, 26.5, 9, 2.6, ribbonLight);
-  // The bow: two loops and a knot.
-  img.fillEllipse(12, 5, 4.2, 3, ribbon);
-  img.fillEllipse(21.5, 5, 4.2, 3, ribbon);
-  img.fillEllipse(12.3, 5, 1.8, 1.1, ribbonDark);
-  img.fillEllipse(21.2, 5, 1.8, 1.1, ribbonDark);
-  img.fillEllipse(16.8, 7.2, 2, 1.8, ribbonLight);
-  img.drawLine(15.5, 8.5, 12.5, 12, 1.6, ribbon);  // tails
-  img.drawLine(18, 8.5, 21, 11.5, 1.6, ribbon);
-  return img;
+  blockText(img, "NORTH", 1, 7, ink);
+  blockText(img, "POLE", 3, 13, ink);
+  litEllipse(img, 12.75, 47, 17, 12, snowTones);  // the heap
+  return inBlocks(img, 51, 96);
 }
 
 Image drawSnowStrip() {
@@ -292,14 +246,7 @@ Image drawNightSky() {
   Image img(w, h);
   Random rnd(11);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const double t = y / double(h - 1);
-      Rgb c = mix({6, 10, 38}, {22, 36, 92}, std::pow(t, 1.3));
-      const double glow = std::exp(-(h - 1 - y) / 48.0) * (0.85 + 0.15 * std::sin(x / 70.0 + 1.0));
-      c = mix(c, {236, 124, 48}, glow * 0.9);
-      img.set(x, y, c);
-    }
-  drawMeteor(img);
+    for (int x = 0; x < w; ++x) img.set(x, y, skyAt(x, y, h));
   // Stars, thinning out towards the glow.
   for (int i = 0; i < 520; ++i) {
     const int x = rnd.below(w);
@@ -311,6 +258,7 @@ Image drawNightSky() {
       for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) img.blend(x + dx, y + dy, tint, bright * 0.45);
     }
   }
+  drawMeteor(img);
   return img;
 }
 

@@ -24,19 +24,15 @@ class Random {
   uint32_t state_;
 };
 
-inline constexpr Rgb logKey{0, 24, 64};
 inline constexpr Rgb blackKey{0, 0, 0};
 inline constexpr Rgb signKey{239, 239, 255};
 inline constexpr Rgb redKey{255, 0, 0};
 
-Image drawLog();
 Image drawSnowman();
 Image drawSignPost();
-Image drawPresent();
 Image drawSnowStrip();
 Image drawNightSky();
 Image drawMountains();
 Image drawTitle();
-
 
 }  // namespace pictures

@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -36,17 +35,6 @@ void readLegend(const std::string& path, std::map<char, Rgb>& colours) {
   }
 }
 
-// Background pixels beside the figure (left, right, above or below) take the
-// outline colour, so the figure keeps its shape against any sky.
-void addOutline(Image& img, Rgb key, Rgb outline) {
-  const Image figure = img;
-  auto inFigure = [&](int x, int y) { return figure.inside(x, y) && figure.at(x, y) != key; };
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x)
-      if (!inFigure(x, y) && (inFigure(x - 1, y) || inFigure(x + 1, y) || inFigure(x, y - 1) || inFigure(x, y + 1)))
-        img.set(x, y, outline);
-}
-
 }  // namespace
 
 Drawing readGrid(const std::string& path) {
@@ -56,7 +44,6 @@ Drawing readGrid(const std::string& path) {
   int width = 0, height = 0, block = 1, atX = 0, atY = 0;
   char keyChar = 0;
   Rgb key;
-  std::optional<Rgb> outline;
   std::map<char, Rgb> colours;
   std::string text;
   int line = 1;
@@ -81,8 +68,6 @@ Drawing readGrid(const std::string& path) {
       char c = 0;
       words >> c;
       colours[c] = readColour(words, path, line);
-    } else if (word == "outline") {
-      outline = readColour(words, path, line);
     } else if (word == "rows") {
       break;
     } else {
@@ -90,49 +75,32 @@ Drawing readGrid(const std::string& path) {
     }
     if (!words) fail(path, line, "missing value");
   }
-  // The block rows, then any fine rows that lie over them pixel by pixel.
-  struct Layer {
-    int firstLine, block, atX, atY;
-    std::vector<std::string> rows;
-  };
-  std::vector<Layer> layers{{line + 1, block, atX, atY, {}}};
+  std::vector<std::string> rows;
+  const int firstRow = line + 1;
   while (std::getline(in, text)) {
     ++line;
     while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    std::istringstream words(text);
-    std::string word;
-    if (words >> word && word == "fine") {
-      Layer fine{line + 1, 1, 0, 0, {}};
-      if (!(words >> fine.atX >> fine.atY)) fail(path, line, "expected: fine <x> <y>");
-      layers.push_back(fine);
-      continue;
-    }
-    layers.back().rows.push_back(text);
+    rows.push_back(text);
   }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
   if (width <= 0 || height <= 0 || block <= 0 || keyChar == 0) fail(path, line, "size, block and key are needed");
   colours[keyChar] = key;
   for (const auto& [c, colour] : colours)
     if (c != keyChar && colour == key) fail(path, line, std::string("colour of '") + c + "' equals the key");
-  if (outline && *outline == key) fail(path, line, "the outline equals the key");
 
   Drawing d{Image(width, height, key), key};
-  for (Layer& layer : layers) {
-    while (!layer.rows.empty() && layer.rows.back().empty()) layer.rows.pop_back();
-    const bool over = &layer != &layers.front();  // the key character leaves what lies under it
-    for (size_t j = 0; j < layer.rows.size(); ++j) {
-      const std::string& row = layer.rows[j];
-      const int at = layer.firstLine + int(j);
-      if (row.size() != layer.rows[0].size()) fail(path, at, "rows differ in length");
-      for (size_t i = 0; i < row.size(); ++i) {
-        const auto it = colours.find(row[i]);
-        if (it == colours.end()) fail(path, at, std::string("no colour for '") + row[i] + "'");
-        const int x = layer.atX + int(i) * layer.block, y = layer.atY + int(j) * layer.block;
-        if (x + layer.block > width || y + layer.block > height) fail(path, at, "rows run off the picture");
-        if (!over || row[i] != keyChar) d.image.fillRect(x, y, layer.block, layer.block, it->second);
-      }
+  for (size_t j = 0; j < rows.size(); ++j) {
+    const std::string& row = rows[j];
+    const int at = firstRow + int(j);
+    if (row.size() != rows[0].size()) fail(path, at, "rows differ in length");
+    for (size_t i = 0; i < row.size(); ++i) {
+      const auto it = colours.find(row[i]);
+      if (it == colours.end()) fail(path, at, std::string("no colour for '") + row[i] + "'");
+      const int x = atX + int(i) * block, y = atY + int(j) * block;
+      if (x + block > width || y + block > height) fail(path, at, "rows run off the picture");
+      d.image.fillRect(x, y, block, block, it->second);
     }
   }
-  if (outline) addOutline(d.image, key, *outline);
   return d;
 }
 

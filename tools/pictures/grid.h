@@ -7,11 +7,7 @@
 //   key . 32 156 0      background character and its colour
 //   legend santa.legend (optional) colour lines read from another file
 //   colour R 200 16 24  one character, one colour
-//   outline 20 14 30    (optional) background pixels beside the figure take this colour
 //   rows                every line after this one is a row of characters
-//   fine X Y            (optional, among the rows) the rows after it are single
-//                       pixels from (X, Y) on, laid over the blocks; the key
-//                       character there leaves the pixel below as it is
 #pragma once
 
 #include <string>

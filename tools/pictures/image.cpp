@@ -28,26 +28,6 @@ void Image::fillRect(int x, int y, int w, int h, Rgb c) {
     for (int i = x; i < x + w; ++i) set(i, j, c);
 }
 
-void Image::fillEllipse(double cx, double cy, double rx, double ry, Rgb c) {
-  for (int y = int(std::floor(cy - ry)); y <= int(std::ceil(cy + ry)); ++y)
-    for (int x = int(std::floor(cx - rx)); x <= int(std::ceil(cx + rx)); ++x) {
-      const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
-      if (dx * dx + dy * dy <= 1.0) set(x, y, c);
-    }
-}
-
-void Image::drawLine(double x0, double y0, double x1, double y1, double thickness, Rgb c) {
-  const double r = thickness / 2;
-  const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
-  for (int y = int(std::floor(std::min(y0, y1) - r)); y <= int(std::ceil(std::max(y0, y1) + r)); ++y)
-    for (int x = int(std::floor(std::min(x0, x1) - r)); x <= int(std::ceil(std::max(x0, x1) + r)); ++x) {
-      const double px = x + 0.5, py = y + 0.5;
-      const double t = len2 > 0 ? std::clamp(((px - x0) * dx + (py - y0) * dy) / len2, 0.0, 1.0) : 0.0;
-      const double ex = px - (x0 + t * dx), ey = py - (y0 + t * dy);
-      if (ex * ex + ey * ey <= r * r) set(x, y, c);
-    }
-}
-
 void Image::fillPolygon(const std::vector<std::pair<double, double>>& points, Rgb c) {
   fillPolygon(points, [c](int, int) { return c; });
 }
@@ -66,12 +46,6 @@ void Image::fillPolygon(const std::vector<std::pair<double, double>>& points,
     for (size_t i = 0; i + 1 < xs.size(); i += 2)
       for (int x = int(std::ceil(xs[i] - 0.5)); x + 0.5 < xs[i + 1]; ++x) set(x, y, paint(x, y));
   }
-}
-
-void Image::paste(const Image& src, int x, int y, Rgb skip) {
-  for (int j = 0; j < src.height(); ++j)
-    for (int i = 0; i < src.width(); ++i)
-      if (src.at(i, j) != skip) set(x + i, y + j, src.at(i, j));
 }
 
 Image Image::mirrored() const {
@@ -303,6 +277,64 @@ std::vector<uint8_t> encodePng(const Image& image, Rgb transparent) {
   chunk(png, "IDAT", z);
   chunk(png, "IEND", {});
   return png;
+}
+
+namespace {
+
+// One icon picture as Windows keeps it: the info header with the height of
+// the colour and mask pictures together, BGRA rows bottom-up, then the
+// 1-bit mask (set where clear), its rows padded to 32 bits.
+std::vector<uint8_t> iconBitmap(const Image& image, Rgb transparent) {
+  const int w = image.width(), h = image.height();
+  std::vector<uint8_t> out;
+  put32(out, 40);
+  put32(out, uint32_t(w));
+  put32(out, uint32_t(2 * h));
+  put16(out, 1);
+  put16(out, 32);
+  for (int i = 0; i < 6; ++i) put32(out, 0);
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = 0; x < w; ++x) {
+      const Rgb c = image.at(x, y);
+      const bool clear = c == transparent;
+      out.insert(out.end(), {clear ? uint8_t(0) : c.b, clear ? uint8_t(0) : c.g,
+                             clear ? uint8_t(0) : c.r, clear ? uint8_t(0) : uint8_t(255)});
+    }
+  const int maskRow = (w + 31) / 32 * 4;
+  for (int y = h - 1; y >= 0; --y) {
+    std::vector<uint8_t> row(size_t(maskRow), 0);
+    for (int x = 0; x < w; ++x)
+      if (image.at(x, y) == transparent) row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeIco(const Image& image, Rgb transparent, const std::vector<int>& sizes) {
+  std::vector<std::vector<uint8_t>> pictures;
+  for (int size : sizes) {
+    if (size < 1 || size > 256) throw std::runtime_error("an icon is 1 to 256 pixels wide");
+    const Image scaled = image.scaledNearest(size, size);
+    pictures.push_back(size >= 256 ? encodePng(scaled, transparent) : iconBitmap(scaled, transparent));
+  }
+  std::vector<uint8_t> ico;
+  put16(ico, 0);
+  put16(ico, 1);  // an icon, not a cursor
+  put16(ico, uint32_t(sizes.size()));
+  uint32_t offset = uint32_t(6 + 16 * sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const uint8_t side = uint8_t(sizes[i] >= 256 ? 0 : sizes[i]);  // 0 stands for 256
+    ico.insert(ico.end(), {side, side, 0, 0});
+    put16(ico, 1);
+    put16(ico, 32);
+    put32(ico, uint32_t(pictures[i].size()));
+    put32(ico, offset);
+    offset += uint32_t(pictures[i].size());
+  }
+  for (const auto& picture : pictures) ico.insert(ico.end(), picture.begin(), picture.end());
+  return ico;
 }
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {

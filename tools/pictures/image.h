@@ -31,13 +31,9 @@ class Image {
   // Lays c over the pixel with weight a (0..1).
   void blend(int x, int y, Rgb c, double a);
   void fillRect(int x, int y, int w, int h, Rgb c);
-  void fillEllipse(double cx, double cy, double rx, double ry, Rgb c);
-  void drawLine(double x0, double y0, double x1, double y1, double thickness, Rgb c);
   void fillPolygon(const std::vector<std::pair<double, double>>& points, Rgb c);
   // Paints every pixel whose centre lies inside the polygon with paint(x, y).
   void fillPolygon(const std::vector<std::pair<double, double>>& points, const std::function<Rgb(int, int)>& paint);
-  // Copies src with its top-left at (x, y), leaving out pixels of colour `skip`.
-  void paste(const Image& src, int x, int y, Rgb skip);
   Image mirrored() const;
   Image scaledNearest(int width, int height) const;
 
@@ -58,6 +54,11 @@ const std::vector<Rgb>& vgaPalette();
 
 // RGBA PNG (stored deflate blocks); pixels of colour `transparent` get alpha 0.
 std::vector<uint8_t> encodePng(const Image& image, Rgb transparent);
+
+// A Windows icon holding the picture at each size (scaled nearest; each at
+// most 256): 32-bit pictures with their mask up to 128, a PNG for 256, as
+// Windows itself keeps them. Pixels of colour `transparent` are clear.
+std::vector<uint8_t> encodeIco(const Image& image, Rgb transparent, const std::vector<int>& sizes);
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -2,6 +2,7 @@
 //   make_pictures <dir>                     the fourteen pictures, as 8-bit BMPs
 //   make_pictures --icon <file.bmp>         the 32 x 32 window icon, 16 colours
 //   make_pictures --icon-png <size> <file>  the icon scaled for the desktop, with alpha
+//   make_pictures --icon-ico <file.ico>     the icon for Windows, 16 to 256 pixels
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -42,11 +43,11 @@ int makePictures(const std::string& dir) {
       {"santa_walk0", [] { return grid("santa_walk0"); }, true},
       {"santa_walk1", [] { return grid("santa_walk1"); }, true},
       {"santa_walk2", [] { return grid("santa_walk2"); }, true},
-      {"log", [] { return Drawing{drawLog(), logKey}; }, true},
+      {"log", [] { return grid("log"); }, true},
       {"snowman", [] { return Drawing{drawSnowman(), blackKey}; }, true},
       {"sign_post", [] { return Drawing{drawSignPost(), signKey}; }, true},
       {"insect", [] { return grid("insect"); }, true},
-      {"present", [] { return Drawing{drawPresent(), blackKey}; }, true},
+      {"present", [] { return grid("present"); }, true},
       {"snow_strip", [] { return Drawing{drawSnowStrip(), redKey}; }, true},
       {"night_sky", [] { return Drawing{drawNightSky(), {}}; }, false},
       {"mountains", [] { return Drawing{drawMountains(), redKey}; }, true},
@@ -86,9 +87,16 @@ int main(int argc, char** argv) {
       const Drawing icon = grid("icon");
       return writeFile(argv[3], encodePng(icon.image.scaledNearest(size, size), icon.key)) ? 0 : 1;
     }
+    if (argc == 3 && mode == "--icon-ico") {
+      const Drawing icon = grid("icon");
+      return writeFile(argv[2], encodeIco(icon.image, icon.key, {16, 20, 24, 32, 40, 48, 64, 128, 256}))
+                 ? 0
+                 : 1;
+    }
     if (argc == 2 && mode.rfind("--", 0) != 0) return makePictures(mode);
     std::fprintf(stderr,
-                 "usage: make_pictures <dir> | --icon <file.bmp> | --icon-png <size> <file.png>\n");
+                 "usage: make_pictures <dir> | --icon <file.bmp> | --icon-png <size> <file.png> | "
+                 "--icon-ico <file.ico>\n");
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_pictures: %s\n", e.what());

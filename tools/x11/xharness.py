@@ -135,6 +135,40 @@ def hold_key(key, seconds=0.15):
     run("xdotool", "keyup", key)
 
 
+def tap_at_once(key, modifiers=()):
+    """Presses and lets go of a key, inside its modifiers, with nothing
+    between: the server takes all of it as one request, so that no frame of
+    the program can fall between the press and the release (as remote
+    desktops and on-screen keyboards send them)."""
+    x = ctypes.CDLL("libX11.so.6")
+    xtst = ctypes.CDLL("libXtst.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XStringToKeysym.restype = ctypes.c_ulong
+    x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x.XKeysymToKeycode.restype = ctypes.c_ubyte
+    x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                       ctypes.c_ulong]
+    display = x.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("cannot open the display")
+    try:
+        codes = [x.XKeysymToKeycode(display, x.XStringToKeysym(name.encode()))
+                 for name in (*modifiers, key)]
+        if 0 in codes:
+            raise AssertionError(f"no key code for {(*modifiers, key)}")
+        for code in codes:
+            xtst.XTestFakeKeyEvent(display, code, 1, 0)
+        for code in reversed(codes):
+            xtst.XTestFakeKeyEvent(display, code, 0, 0)
+        x.XSync(display, 0)
+    finally:
+        x.XCloseDisplay(display)
+
+
 def pointer():
     out = run("xdotool", "getmouselocation")
     m = re.search(r"x:(-?\d+) y:(-?\d+)", out)
@@ -163,6 +197,23 @@ def press_until(what, condition, timeout=20.0, button=1):
         return wait_for(what, condition, timeout, interval=0.1)
     finally:
         run("xdotool", "mouseup", str(button))
+
+
+def destroy_window(window):
+    """Destroys another client's window, as `xdotool windowclose` does, and
+    returns once the server has done it."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("cannot open the display")
+    x.XDestroyWindow(display, window)
+    x.XSync(display, 0)
+    x.XCloseDisplay(display)
 
 
 class _ClientMessage(ctypes.Structure):

@@ -1,7 +1,8 @@
-// Text in the browser, where SDL_ttf does not run: the desktop's glyphs,
-// made at build time into the glyph atlas this program carries (tools/text),
-// laid out and blended as the desktop lays out and blends them.
-#include "platform/web/text.h"
+// Text where SDL_ttf does not run (a browser, Windows): the Linux desktop's
+// glyphs, made at build time into the glyph atlas this program carries
+// (tools/text), laid out and blended as the desktop lays out and blends
+// them, so that every host draws the same pixels.
+#include "platform/glyphs/text.h"
 
 #include <map>
 #include <optional>

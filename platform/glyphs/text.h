@@ -1,5 +1,6 @@
-// The browser's text is drawn from a glyph atlas: the one this program
-// carries, made at build time from the desktop's own glyphs.
+// The text of a host without SDL_ttf (a browser, Windows) is drawn from a
+// glyph atlas: the one the program carries, made at build time from the
+// Linux desktop's own glyphs. A host adds text.cpp to its library.
 #pragma once
 
 #include <cstddef>

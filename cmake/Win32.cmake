@@ -1,0 +1,21 @@
+# Settings of a build for Windows (YULE_HOST=win32, cmake/MinGW.cmake's
+# toolchain): no SDL, SDL_ttf, libxmp or FreeType; the host speaks to Windows
+# itself. The asset makers are not built here: those of the native build
+# YULE_NATIVE_TOOLS names run, as they were built.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  message(FATAL_ERROR "YULE_HOST=win32 builds with a Windows toolchain (cmake/MinGW.cmake)")
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/NativeTools.cmake)
+
+# The C++ runtime and the threads go inside the program: it needs nothing
+# but Windows' own DLLs.
+add_link_options(-static $<$<CONFIG:Release,MinSizeRel>:-s>)
+# Windows XP's names are not enough: the host asks for Windows 10's.
+add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX
+  WIN32_LEAN_AND_MEAN)
+set(YULE_BENCH OFF)
+
+# Programs of this build run under Wine here (tests/win32/wine.sh), in a
+# prefix of the build's own: ctest --test-dir <this build> runs the unit
+# tests so.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/win32/wine.sh ${PROJECT_BINARY_DIR}/wine)

@@ -1,0 +1,39 @@
+// What the Windows host's files share beyond the game's contract, and what
+// the host offers tests and the bench.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Opens the audio device (WASAPI, else waveOut), whose thread pulls the
+// shared mixer: true when one plays. Closing stops the thread first.
+bool openAudioDevice();
+void closeAudioDevice();
+
+// Waits (a bounded time) for the settings and best score handed on to be
+// written: the run's end.
+void finishSaves();
+
+// A close request from outside the window's messages (the console's Ctrl+C,
+// the session's end); any thread may make it.
+void requestClose();
+
+// Called at the end of every presentFrame with the performance counter at
+// which its wait ended (counterFrequency() ticks a second).
+using PresentObserver = void (*)(uint64_t counter);
+void setPresentObserver(PresentObserver observer);
+uint64_t counterFrequency();
+// The copy of presentFrame, without its wait for the frame cap.
+void showFrameOnly();
+
+namespace host {
+
+// Ctrl+C, Ctrl+Break and the console's close become a close request; the
+// console's close and the session's end wait a little for the game to end in
+// order, as Windows ends the process when the handler returns.
+void catchConsoleEnd();
+void releaseConsoleEnd();
+
+}  // namespace host
+}  // namespace platform

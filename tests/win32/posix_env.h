@@ -1,0 +1,11 @@
+// setenv and unsetenv, which the unit tests use, as the Windows C runtime
+// has them.
+#pragma once
+
+#include <cstdlib>
+
+inline int setenv(const char* name, const char* value, int overwrite) {
+  if (overwrite == 0 && std::getenv(name) != nullptr) return 0;
+  return _putenv_s(name, value) == 0 ? 0 : -1;
+}
+inline int unsetenv(const char* name) { return _putenv_s(name, "") == 0 ? 0 : -1; }

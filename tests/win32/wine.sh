@@ -1,0 +1,12 @@
+#!/bin/sh
+# Runs a Windows program under Wine, in the prefix given first (made on first
+# use), quietly and without offering to install Wine's .NET or HTML engines:
+#   tests/win32/wine.sh <prefix> <program.exe> [arguments...]
+set -eu
+prefix=$1
+shift
+mkdir -p "$prefix"
+export WINEPREFIX="$prefix"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="mscoree,mshtml="
+exec wine "$@"
