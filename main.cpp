@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     const std::vector<game::KeptFile> files = {
         {platform::settingsPlace(), "scale, fullscreen and mute, kept from one run to the next"},
         game::bestScoreFile(),
+        {platform::bestReplayLocation(), "the replay of your best game (--watch-best)"},
     };
     std::fputs(game::helpText(files).c_str(), stdout);
     return written(0);

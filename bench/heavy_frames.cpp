@@ -1,9 +1,9 @@
 #include "bench/heavy_frames.h"
 
+#include "game/pass.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
 #include "platform/core/screen.h"
-#include "play/gameplay.h"
 #include "screens/ticker.h"
 #include "screens/title.h"
 
@@ -51,7 +51,7 @@ game::GameRecords busyGameRecords() {
 
 void heaviestGameplayFrame(const game::GameRecords& busy) {
   g.records = busy;
-  play::gameplayFrame(0, 0);
+  game::runFrame({});
 }
 
 }  // namespace bench

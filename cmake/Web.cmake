@@ -24,7 +24,9 @@ set(YULE_SITE_URL "" CACHE STRING
 # and the target `site` that puts the page, the game, the icons and the
 # worker that keeps them all for offline play together in YULE_SITE_DIR.
 function(yule_web_site game)
-  target_link_options(${game} PRIVATE -sENVIRONMENT=web)
+  # The page holds the game back while it unpacks a replay's link.
+  target_link_options(${game} PRIVATE -sENVIRONMENT=web
+    "-sEXPORTED_RUNTIME_METHODS=['addRunDependency','removeRunDependency']")
   set(page ${PROJECT_SOURCE_DIR}/platform/web/page)
   file(GLOB page_files CONFIGURE_DEPENDS ${page}/*)
   list(REMOVE_ITEM page_files ${page}/index.html)

@@ -19,6 +19,11 @@ std::string windowCaption(int32_t bestScore) {
   return std::string(CaptionStart) + "best " + platform::decimalText(bestScore);
 }
 
+std::string replayCaption(int32_t finalScore) {
+  return std::string(CaptionStart) + "replay of a game of " + platform::decimalText(finalScore) +
+         " points";
+}
+
 void recallBestScore() { g.bestScore = platform::loadBestScore(); }
 
 void recordFinalScore() {
@@ -35,7 +40,9 @@ KeptFile bestScoreFile() {
 }
 
 int resetBestScoreCommand() {
-  if (platform::resetBestScore() == 0) return 1;  // the platform has said why
+  // The best game's replay goes with its score.
+  if (platform::resetBestScore() == 0 || platform::forgetBestReplay() == 0)
+    return 1;  // the platform has said why
   const std::string where = platform::bestScoreLocation();
   if (where.empty())
     std::printf("No best score is kept.\n");

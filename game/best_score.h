@@ -11,6 +11,8 @@ namespace game {
 
 // "Yuletrain - best 2130"; with no best yet (0), the game's own notice.
 std::string windowCaption(int32_t bestScore);
+// "Yuletrain - replay of a game of 2130 points", while one is watched.
+std::string replayCaption(int32_t finalScore);
 // Start-up, before the window opens: the best kept from earlier runs.
 void recallBestScore();
 // The end of a game, in the frame that lost the last Santa: its final score

@@ -50,8 +50,20 @@ constexpr OptionRule rules[] = {
      }},
     {"--mute", nullptr, nullptr, "start with all sound off",
      [](Options& o, std::string_view) { return o.mute = true; }},
-    {"--reset-best", nullptr, nullptr, "forget the best score kept and quit",
+    {"--reset-best", nullptr, nullptr, "forget the best score (and its game) kept and quit",
      [](Options& o, std::string_view) { return o.resetBest = true; }},
+    {"--watch", nullptr, "FILE", "watch a replay again: a file, or a replay's link",
+     [](Options& o, std::string_view value) {
+       o.watch = value;
+       return !value.empty();
+     }},
+    {"--watch-best", nullptr, nullptr, "watch the best game kept again",
+     [](Options& o, std::string_view) { return o.watchBest = true; }},
+    {"--check", nullptr, "FILE", "play a replay with no window, as fast as it goes, and quit",
+     [](Options& o, std::string_view value) {
+       o.check = value;
+       return !value.empty();
+     }},
 };
 
 // An argument as a terminal may show it: control characters escaped, so

@@ -22,6 +22,9 @@ struct Options {
   Display display = Display::Remembered;
   bool mute = false;
   bool resetBest = false;
+  std::string watch;       // a replay to watch: a file, or a link or its fragment
+  bool watchBest = false;  // the best game's replay
+  std::string check;       // a replay to check with no window
 };
 
 struct ParsedOptions {

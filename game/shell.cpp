@@ -1,13 +1,16 @@
 #include "game/shell.h"
 
+#include <cstdio>
+#include <optional>
+#include <string>
+
 #include "game/best_score.h"
 #include "game/desktop.h"
+#include "game/pass.h"
+#include "game/watch.h"
 #include "model/records.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
-#include "play/gameplay.h"
-#include "screens/ticker.h"
-#include "screens/title.h"
 
 namespace game {
 
@@ -16,7 +19,6 @@ using namespace platform;
 namespace {
 
 constexpr int32_t FrameCap = 60;
-constexpr int16_t FreshPress = -32767;  // down now, and pressed since the last query
 
 bool platformReady() {
   if (initSprites() == 0 || initKeyboard() == 0 || initMouse() == 0 || initSprites3D() == 0) {
@@ -47,26 +49,14 @@ void makeMedia() {
   media::startSoundtrack();
 }
 
-// The state is read once: a change made by a frame shows from the next pass.
-void runFrame(GameState state) {
-  switch (state) {
-    case Title:
-      screens::titleFrame();
-      screens::tickerFrame();
-      testStartClick();
-      break;
-    case StartFade:
-      screens::titleFrame();
-      break;
-    case Playing:
-      play::gameplayFrame(g.mouseX, g.mouseY);
-      // The frame that lost the last Santa ends the game with its score final.
-      if (g.records.gameState == GameOverFade) recordFinalScore();
-      break;
-    case GameOverFade:
-      play::gameplayFrame(g.mouseX, g.mouseY);
-      break;
-  }
+// The frame of a pass: on the cursor sampled for it and the button, read
+// when the frame tests it, or on a watched replay's input.
+void playFrame() {
+  const PassInput input =
+      watching() ? watchedInput()
+                 : PassInput{g.mouseX, g.mouseY,
+                             frameReadsButton() ? GetAsyncKeyState(VkLButton) : int16_t(0)};
+  afterFrame(input, runFrame(input));
 }
 
 }  // namespace
@@ -103,7 +93,7 @@ void runPass() {
   g.mouseY = cursorY();
   if (screenActive() != 0) {
     if (!desktop::paused())
-      runFrame(g.records.gameState);
+      playFrame();
     else
       GetAsyncKeyState(VkLButton);  // a click made while paused starts nothing later
   }
@@ -117,8 +107,28 @@ void shutDown() {
   closeWindow(0);
 }
 
+void startHidden() {
+  startPlatform();
+  setFirstStartupValues();
+  setRemainingStartupValues();
+  openHiddenScreen();
+  media::makeFonts();
+  media::makeSounds();
+  media::makeSprites();
+}
+
 int run(const Options& options) {
+  if (!options.check.empty()) return checkReplayCommand(options.check);
+  // A replay that cannot be watched is said before any window opens.
+  std::string problem;
+  std::optional<replay::Replay> watched = replayAsked(options, problem);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "yuletrain: %s\n", problem.c_str());
+    return 2;
+  }
+  resetReplays();
   const bool started = startUp(options);
+  if (started && watched) watchReplay(std::move(*watched));
   if (started) {
     while (g.quitRequested == 0) runPass();
     shutDown();

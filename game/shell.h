@@ -8,7 +8,8 @@
 namespace game {
 
 // Runs the whole program as the command line asked; returns the exit code:
-// 0 after a quit, 1 when start-up failed or the display was lost.
+// 0 after a quit, 1 when start-up failed or the display was lost, 2 when a
+// replay asked for cannot be read (--check: see checkReplayCommand).
 int run(const Options& options = {});
 
 // The steps of run(), each usable on its own by tests.
@@ -18,6 +19,9 @@ bool startUp(const Options& options = {});
 void runPass();
 // The audio steps of shutdown, then the window closes.
 void shutDown();
+// Start-up for playing with no window and no sound device: the records,
+// a hidden screen, the fonts, sounds and sprites.
+void startHidden();
 
 // The cursor sample in which a fresh left click starts a game.
 inline bool inStartArea(int32_t mouseX, int32_t mouseY) { return mouseX < 250 && mouseY > 200; }

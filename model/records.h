@@ -85,6 +85,7 @@ struct Globals {
   int32_t mouseY;
   int32_t leftButton;
   int32_t bestScore;  // kept across games and runs; shown in the caption only
+  uint32_t gameSeed;  // the generator's seed at the start of the game now played
 
   // Handles, made once at start-up.
   int32_t gameWindow;

@@ -71,6 +71,9 @@ int32_t setFrameCap(int32_t fps);
 void presentFrame();
 // Non-zero from a successful openGameScreen on; losing focus changes nothing.
 int32_t screenActive();
+// A back buffer with no window, drawn on and never shown, as black as a new
+// screen's; marks the screen active. For playing replays as fast as they go.
+int32_t openHiddenScreen();
 // Takes at most one waiting window message; 0 when none was waiting,
 // WindowCloseEvent for a close request (the window stays open). SIGTERM,
 // SIGINT, SIGHUP and a window or display lost from outside come as one too.
@@ -225,8 +228,16 @@ void blitBlended(SpriteId scalable, int32_t x, int32_t y, int32_t opacity);
 // ---------------------------------------------------------------- random
 
 // Uniform over 0..n inclusive (n + 1 values), the old game's name
-// notwithstanding: n itself can come; 0 for n <= 0.
+// notwithstanding: n itself can come; 0 for n <= 0. The same seed gives the
+// same numbers on every host.
 int32_t randomBelow(int32_t n);
+// Starts the generator from `seed`, as start-up does with the clock's.
+void seedRandom(uint32_t seed);
+// Starts the generator afresh for a new game and returns the seed it started
+// from: while nothing has been drawn since the last seeding, that seed
+// itself (so a run's first game plays as its seed always made it), else one
+// the generator draws. seedRandom with it plays the game's numbers again.
+uint32_t newGameSeed();
 
 // ---------------------------------------------------------------- sounds
 
@@ -312,6 +323,33 @@ int32_t resetBestScore();
 // Where the best score is kept, for people to read (a file's path on the
 // desktop); empty when it can be kept for a run only.
 std::string bestScoreLocation();
+
+// ---------------------------------------------------------------- replays
+
+// More than any replay takes; a longer file is not read.
+inline constexpr size_t ReplayFileLimit = size_t(64) << 20;
+// Keeps `replay` (a replay file's bytes) as the best game's, beside the best
+// score and replaced whole or not at all, when `score` is the best score now
+// kept. 1 when kept; where nothing can be kept, the run keeps it.
+int32_t keepBestReplay(int32_t score, const std::string& replay);
+// The best game's replay: 1 with its bytes, 0 when none is kept, -1 when it
+// cannot be read; `problem` says why not, for people.
+int32_t loadBestReplay(std::string& replay, std::string& problem);
+// Forgets the best game's replay: 1 when none is kept any more, 0 when it
+// could not be removed (told on standard error).
+int32_t forgetBestReplay();
+// Where the best game's replay is kept, for people; empty when for a run only.
+std::string bestReplayLocation();
+// The file at `path` whole, up to ReplayFileLimit bytes: 1, or 0 with
+// `problem` saying why not. Nothing in a browser, which has no files.
+int32_t readReplayFile(const std::string& path, std::string& bytes, std::string& problem);
+// Unpacks the zlib stream (RFC 1950) a replay's link carries, whole and no
+// more than ReplayFileLimit bytes: 1 with `bytes`, 0 when damaged. A browser's
+// page unpacks its links itself: 0 there.
+int32_t unpackLinkBytes(const std::string& packed, std::string& bytes);
+// The replay the host was asked at start to show (a page opened from a
+// replay's link): its bytes, or empty. Empty on the desktop.
+std::string replayToWatch();
 
 // ---------------------------------------------------------------- mixer
 

@@ -8,45 +8,26 @@
 #include <cstdio>
 #include <string>
 
+#include "game/pass.h"
 #include "model/records.h"
 #include "game/shell.h"
-#include "media/catalogue.h"
 #include "platform/platform.h"
 #include "platform/core/screen.h"
-#include "play/gameplay.h"
-#include "screens/ticker.h"
-#include "screens/title.h"
 
 namespace {
 
 using game::g;
-
-constexpr int16_t FreshPress = -32767;  // what GetAsyncKeyState says for a new click
 
 struct Cursor {
   int32_t x;
   int32_t y;
 };
 
-// One pass of the main loop's frame step, with the cursor and the left
-// button given instead of read from a window.
+// One frame as the main loop runs it, with the cursor and the left button
+// given instead of read from a window. A game it ends offers no score: the
+// pictures keep nothing of the player's.
 void frame(Cursor cursor, bool click = false) {
-  g.mouseX = cursor.x;
-  g.mouseY = cursor.y;
-  switch (g.records.gameState) {
-    case game::Title:
-      screens::titleFrame();
-      screens::tickerFrame();
-      game::applyStartClick(click ? FreshPress : 0);
-      break;
-    case game::StartFade:
-      screens::titleFrame();
-      break;
-    case game::Playing:
-    case game::GameOverFade:
-      play::gameplayFrame(g.mouseX, g.mouseY);
-      break;
-  }
+  game::runFrame({cursor.x, cursor.y, click ? game::FreshPress : int16_t(0)});
 }
 
 void frames(int count, Cursor cursor) {
@@ -68,20 +49,10 @@ bool save(const std::string& path) {
   return std::fclose(file) == 0 && written;
 }
 
-void startGame() {
-  platform::startPlatform();  // seeds the generator, from YULETRAIN_SEED when set
-  game::setFirstStartupValues();
-  game::setRemainingStartupValues();
-  platform::setScreenActive(true);
-  media::makeFonts();
-  media::makeSounds();
-  media::makeSprites();
-}
-
 const Cursor away{600, 60};  // over the sky, touching no Santa
 
 int photographFirstTitle(const std::string& file) {
-  startGame();
+  game::startHidden();  // seeds the generator, from YULETRAIN_SEED when set
   frame(away);
   const bool ok = save(file);
   platform::stopPlatform();
@@ -98,7 +69,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  startGame();
+  game::startHidden();  // seeds the generator, from YULETRAIN_SEED when set
 
   const Cursor largeSanta{100, 330};
   bool ok = true;

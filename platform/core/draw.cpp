@@ -1,9 +1,8 @@
 // The software screen: back buffer, sprite table, opaque and keyed copies,
-// drawing blocks and the random generator.
+// drawing blocks.
 #include <algorithm>
 #include <array>
 #include <map>
-#include <random>
 #include <vector>
 
 #include "platform/platform.h"
@@ -24,7 +23,6 @@ bool active = false;
 std::map<SpriteId, std::shared_ptr<SpriteData>> sprites;
 uint32_t defaultKey = 0;
 detail::Block openBlock;
-std::mt19937 generator{5489u};
 
 // Targets handed out by spriteTarget and screenTarget. A sprite's target is
 // its number + 1, so 0 stays "none"; the back buffer's is -1.
@@ -132,6 +130,13 @@ uint32_t framePixel(int32_t x, int32_t y) {
 }
 
 void setScreenActive(bool isActive) { active = isActive; }
+
+int32_t openHiddenScreen() {
+  placeFramePixels(nullptr);
+  std::fill(frame, frame + FrameSize, 0u);
+  setScreenActive(true);
+  return 1;
+}
 bool frameActive() { return active; }
 
 void releaseScreenTarget() {
@@ -258,16 +263,6 @@ void fillBox(int32_t x, int32_t y, int32_t width, int32_t height, Color color) {
     uint32_t* line = canvas.pixels + size_t(row) * size_t(canvas.width);
     std::fill(line + left, line + right, pixel);
   }
-}
-
-// ---------------------------------------------------------------- random
-
-void seedRandom(uint32_t seed) { generator.seed(seed); }
-
-int32_t randomBelow(int32_t n) {
-  if (n <= 0) return 0;
-  std::uniform_int_distribution<int32_t> pick(0, n);
-  return pick(generator);
 }
 
 }  // namespace platform

@@ -23,8 +23,6 @@ void setScreenActive(bool active);
 bool frameActive();
 // Ends a drawing block still open on the back buffer (presentFrame's first step).
 void releaseScreenTarget();
-// Start-up seeds from the clock; tests seed for repeatable games.
-void seedRandom(uint32_t seed);
 // Releases every sprite, scalable sprite and font, closes any open drawing
 // block and 3D pass, and gives new sprites a black key again.
 void resetSprites();

@@ -245,4 +245,12 @@ int16_t GetAsyncKeyState(int32_t virtualKey) {
   return state.leftButton.query(state.buttonDown);
 }
 
+// ---------------------------------------------------------------- replays
+
+std::string replayToWatch() {
+  int32_t size = 0;
+  std::unique_ptr<uint8_t, decltype(&std::free)> bytes(yule_takeWatchedReplay(&size), &std::free);
+  return bytes ? std::string(reinterpret_cast<const char*>(bytes.get()), size_t(size)) : std::string();
+}
+
 }  // namespace platform

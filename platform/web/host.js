@@ -243,6 +243,15 @@ mergeInto(LibraryManager.library, {
       registerProcessor('yule-mix', YuleMix);
     },
 
+    // A malloc'd copy of `bytes`, its size at `size`; 0 when none could be had.
+    copyBytes: function(bytes, size) {
+      var pointer = _malloc(Math.max(bytes.length, 1));
+      if (!pointer) return 0;
+      HEAPU8.set(bytes, pointer);
+      HEAP32[size >> 2] = bytes.length;
+      return pointer;
+    },
+
     // A line for the player under the picture.
     tell: function(line) {
       var list = typeof document !== 'undefined' && document.getElementById('messages');
@@ -421,6 +430,39 @@ mergeInto(LibraryManager.library, {
     } catch (e) {
       return 0;
     }
+  },
+
+  yule_storageSetBytes: function(key, bytes, size) {
+    try {
+      var text = '';
+      for (var i = 0; i < size; ++i) text += String.fromCharCode(HEAPU8[bytes + i]);
+      localStorage.setItem(UTF8ToString(key), btoa(text));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  yule_storageGetBytes__deps: ['$YuleHost', 'malloc'],
+  yule_storageGetBytes: function(key, size) {
+    var bytes;
+    try {
+      var text = localStorage.getItem(UTF8ToString(key));
+      if (text === null) return 0;
+      bytes = Uint8Array.from(atob(text), function(c) { return c.charCodeAt(0); });
+    } catch (e) {
+      return 0;
+    }
+    return YuleHost.copyBytes(bytes, size);
+  },
+
+  yule_takeWatchedReplay__deps: ['$YuleHost', 'malloc'],
+  yule_takeWatchedReplay: function(size) {
+    var y = typeof window !== 'undefined' ? window.yuletrain : null;
+    if (!y || !y.watch) return 0;
+    var bytes = y.watch;
+    y.watch = null;
+    return YuleHost.copyBytes(bytes, size);
   },
 
   yule_gameEnded: function() {

@@ -40,6 +40,13 @@ char* yule_queryText(const char* name);
 char* yule_storageGet(const char* key, int32_t* ok);
 int32_t yule_storageSet(const char* key, const char* value);
 int32_t yule_storageRemove(const char* key);
+// Bytes in the page's storage (kept as base64): writes give 1 when kept;
+// reads a malloc'd copy and its size, null when none.
+int32_t yule_storageSetBytes(const char* key, const uint8_t* bytes, int32_t size);
+uint8_t* yule_storageGetBytes(const char* key, int32_t* size);
+// The replay the page was opened to show (from its link), malloc'd with its
+// size; null when none.
+uint8_t* yule_takeWatchedReplay(int32_t* size);
 // The game has ended: the page says so and offers another.
 void yule_gameEnded();
 

@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* BestKey = "yuletrain.best";
 constexpr const char* SettingsKey = "yuletrain.settings";
+constexpr const char* ReplayKey = "yuletrain.best-game";
 
 struct Kept {
   bool found = false;
@@ -77,6 +78,39 @@ int32_t resetBestScore() {
 }
 
 std::string bestScoreLocation() { return std::string("the page's local storage (") + BestKey + ")"; }
+
+// ---------------------------------------------------------------- replays
+
+int32_t keepBestReplay(int32_t score, const std::string& replay) {
+  // Only the game whose score is the best kept leaves its replay.
+  const kept::KeptScore found = keptBest();
+  if (found.found != kept::Found::Score || found.score != score) return 0;
+  return yule_storageSetBytes(ReplayKey, reinterpret_cast<const uint8_t*>(replay.data()),
+                              int32_t(replay.size()));
+}
+
+int32_t loadBestReplay(std::string& replay, std::string& problem) {
+  int32_t size = 0;
+  std::unique_ptr<uint8_t, decltype(&std::free)> bytes(yule_storageGetBytes(ReplayKey, &size),
+                                                       &std::free);
+  if (!bytes) {
+    problem = "no best game is kept yet";
+    return 0;
+  }
+  replay.assign(reinterpret_cast<const char*>(bytes.get()), size_t(size));
+  return 1;
+}
+
+int32_t forgetBestReplay() { return yule_storageRemove(ReplayKey) != 0 ? 1 : 0; }
+
+std::string bestReplayLocation() { return std::string("the page's local storage (") + ReplayKey + ")"; }
+
+int32_t readReplayFile(const std::string&, std::string&, std::string& problem) {
+  problem = "cannot be read: a browser's game reads no files";
+  return 0;
+}
+
+int32_t unpackLinkBytes(const std::string&, std::string&) { return 0; }
 
 // ---------------------------------------------------------------- settings
 

@@ -2,6 +2,7 @@
 
 #include "model/records.h"
 #include "game/shell.h"
+#include "game/watch.h"
 #include "platform/platform.h"
 #include "platform/core/screen.h"
 
@@ -19,6 +20,7 @@ class MainLoopPass : public ::testing::Test {
     g = Globals{};
     setFirstStartupValues();
     setRemainingStartupValues();
+    resetReplays();
   }
   void TearDown() override { platform::setScreenActive(false); }
 };

@@ -8,6 +8,7 @@
 #include "game/desktop.h"
 #include "model/records.h"
 #include "game/shell.h"
+#include "game/watch.h"
 #include "tests/support/game_fixture.h"
 #include "platform/platform.h"
 #include "platform/core/screen.h"
@@ -26,6 +27,7 @@ class Pause : public yule_test::GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     desktop::reset();
+    resetReplays();
   }
   void TearDown() override {
     if (desktop::paused()) desktop::togglePause();

@@ -20,6 +20,8 @@
 #include "game/best_score.h"
 #include "model/records.h"
 #include "game/shell.h"
+#include "game/replay.h"
+#include "game/watch.h"
 #include "platform/sdl/best_store.h"
 #include "platform/sdl/kept_file.h"
 #include "platform/platform.h"
@@ -461,6 +463,9 @@ class BestScoreInTheGame : public BestScoreStore {
     game::g = game::Globals{};
     game::setFirstStartupValues();
     game::setRemainingStartupValues();
+    game::resetReplays();  // no game recorded by an earlier test ends here
+    // Nor does a run's own best that an earlier test left.
+    ASSERT_EQ(platform::resetBestScore(), 1);
   }
   void TearDown() override {
     platform::setScreenActive(false);
@@ -512,6 +517,48 @@ TEST_F(BestScoreInTheGame, TheFrameThatLosesTheLastSantaKeepsTheScore) {
   game::runPass();
   EXPECT_EQ(game::g.records.gameState, game::Title);
   EXPECT_EQ(game::g.bestScore, 640);
+}
+
+// A recorded game that beats the best leaves its replay beside it; one that
+// only equals it or falls short leaves the replay of the best as it is.
+TEST_F(BestScoreInTheGame, TheBestGamesReplayIsKeptBesideItsScore) {
+  const fs::path replay = fs::path(folder_) / "best-game.ytrp";
+  auto playTo = [](int32_t score) {
+    game::g.records.gameState = game::StartFade;
+    game::g.records.fadeLevel = 250;
+    game::runPass();  // the fade ends: the game begins, and its recording
+    game::runPass();
+    lastSantaGone(score);
+    game::runPass();
+    game::g.records = game::startGameRecords();
+  };
+  auto keptScore = [&replay] {
+    game::replay::Replay read;
+    std::string problem;
+    EXPECT_TRUE(game::replay::decode(contents(replay), read, problem)) << problem;
+    return read.finalScore;
+  };
+  playTo(640);
+  settle();
+  EXPECT_EQ(keptScore(), 640);
+  std::string bytes, problem;
+  EXPECT_EQ(platform::loadBestReplay(bytes, problem), 1);
+  EXPECT_EQ(bytes, contents(replay));
+  for (const int32_t notBetter : {640, 300}) {
+    playTo(notBetter);
+    settle();
+    EXPECT_EQ(keptScore(), 640) << notBetter;
+  }
+  playTo(2130);
+  settle();
+  EXPECT_EQ(keptScore(), 2130);
+  // Forgetting the best forgets its game.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(game::resetBestScoreCommand(), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(fs::exists(replay));
+  EXPECT_EQ(platform::loadBestReplay(bytes, problem), 0);
+  EXPECT_EQ(problem, "no best game is kept yet");
 }
 
 TEST_F(BestScoreInTheGame, ALowerScoreLeavesTheBestAndARunRecallsIt) {

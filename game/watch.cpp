@@ -1,0 +1,192 @@
+#include "game/watch.h"
+
+#include <cstdio>
+
+#include "game/best_score.h"
+#include "model/records.h"
+#include "game/shell.h"
+#include "platform/platform.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::string_view LinkKey = "replay=";
+constexpr char Base64Url[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+struct Replays {
+  Recorder recorder;
+  std::optional<Playback> watched;
+  // A watched game is no player's, also after a replay that went astray:
+  // its score is offered to no one, until the title is back.
+  bool watchedGame = false;
+};
+
+Replays replays;
+
+int32_t base64Value(char c) {
+  for (int32_t i = 0; i < 64; ++i)
+    if (Base64Url[i] == c) return i;
+  return -1;
+}
+
+std::optional<std::string> fromBase64Url(std::string_view text) {
+  if (text.size() % 4 == 1) return std::nullopt;
+  std::string bytes;
+  uint32_t bits = 0;
+  int32_t held = 0;
+  for (char c : text) {
+    const int32_t value = base64Value(c);
+    if (value < 0) return std::nullopt;
+    bits = bits << 6 | uint32_t(value);
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      bytes.push_back(char(uint8_t(bits >> held)));
+    }
+  }
+  return bytes;
+}
+
+void say(const std::string& line) { std::fprintf(stderr, "yuletrain: %s\n", line.c_str()); }
+
+std::optional<replay::Replay> decoded(const std::string& bytes, const std::string& name,
+                                      std::string& problem) {
+  replay::Replay read;
+  std::string why;
+  if (replay::decode(bytes, read, why)) return read;
+  problem = name + " " + why;
+  return std::nullopt;
+}
+
+void stopWatching() {
+  replays.watched.reset();
+  platform::setWindowCaption(windowCaption(g.bestScore).c_str());
+}
+
+// The game just finished offers its score as the best; when it beat the
+// best, its replay is kept beside it.
+void endOfGame(bool recorded) {
+  const int32_t bestBefore = g.bestScore;
+  recordFinalScore();
+  const int32_t score = g.records.score;
+  if (!recorded || score <= bestBefore || g.bestScore != score) return;
+  platform::keepBestReplay(score, replay::encode(replays.recorder.finished()));
+}
+
+}  // namespace
+
+std::optional<std::string> packedFromLink(std::string_view link) {
+  size_t at = link.starts_with(LinkKey) ? 0 : std::string_view::npos;
+  if (const size_t hash = link.find('#'); at != 0 && hash != std::string_view::npos &&
+                                          link.substr(hash + 1).starts_with(LinkKey))
+    at = hash + 1;
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view text = link.substr(at + LinkKey.size());
+  text = text.substr(0, text.find('&'));
+  return fromBase64Url(text);
+}
+
+std::string base64Url(std::string_view bytes) {
+  std::string text;
+  uint32_t bits = 0;
+  int32_t held = 0;
+  for (char c : bytes) {
+    bits = bits << 8 | uint8_t(c);
+    held += 8;
+    while (held >= 6) {
+      held -= 6;
+      text.push_back(Base64Url[bits >> held & 63]);
+    }
+  }
+  if (held > 0) text.push_back(Base64Url[bits << (6 - held) & 63]);
+  return text;
+}
+
+std::optional<replay::Replay> loadReplay(const std::string& what, std::string& problem) {
+  std::string bytes;
+  if (const auto packed = packedFromLink(what)) {
+    if (platform::unpackLinkBytes(*packed, bytes) == 0) {
+      problem = "the replay's link is damaged or cut short";
+      return std::nullopt;
+    }
+    return decoded(bytes, "the replay's link", problem);
+  }
+  std::string why;
+  if (platform::readReplayFile(what, bytes, why) == 0) {
+    problem = what + " " + why;
+    return std::nullopt;
+  }
+  return decoded(bytes, what, problem);
+}
+
+std::optional<replay::Replay> replayAsked(const Options& options, std::string& problem) {
+  if (!options.watch.empty()) return loadReplay(options.watch, problem);
+  if (options.watchBest) {
+    std::string bytes, why;
+    if (platform::loadBestReplay(bytes, why) != 1) {
+      problem = why;
+      return std::nullopt;
+    }
+    return decoded(bytes, "the best game's replay", problem);
+  }
+  const std::string fromHost = platform::replayToWatch();
+  if (fromHost.empty()) return std::nullopt;
+  return decoded(fromHost, "the replay's link", problem);
+}
+
+int checkReplayCommand(const std::string& what) {
+  std::string problem;
+  std::optional<replay::Replay> replay = loadReplay(what, problem);
+  if (!replay) {
+    say(problem);
+    return 2;
+  }
+  startHidden();
+  Playback playback(std::move(*replay));
+  playback.begin();
+  Course course = Course::Going;
+  while (course == Course::Going) course = playback.after(runFrame(playback.next()));
+  platform::stopPlatform();
+  if (course == Course::Astray) {
+    say(what + " went its own way in second " + std::to_string(playback.secondAstray()) +
+        " (frame " + std::to_string(playback.played()) + " of " +
+        std::to_string(playback.replay().frameCount) + ")");
+    return 1;
+  }
+  std::printf("score %d frames %u\n", g.records.score, playback.played());
+  return 0;
+}
+
+void watchReplay(replay::Replay replay) {
+  const int32_t score = replay.finalScore;
+  replays.watched.emplace(std::move(replay));
+  replays.watched->begin();
+  replays.watchedGame = true;
+  platform::setWindowCaption(replayCaption(score).c_str());
+}
+
+bool watching() { return replays.watched.has_value(); }
+
+PassInput watchedInput() { return replays.watched->next(); }
+
+void afterFrame(const PassInput& input, FrameEvent event) {
+  if (replays.watched) {
+    const Course course = replays.watched->after(event);
+    if (course == Course::Astray)
+      say("the replay went its own way in second " +
+          std::to_string(replays.watched->secondAstray()) + "; the game plays on from there");
+    if (course != Course::Going) stopWatching();
+    return;
+  }
+  if (replays.watchedGame) {
+    replays.watchedGame = event != FrameEvent::BackToTitle;
+    return;
+  }
+  const bool recorded = replays.recorder.take(input, event);
+  if (event == FrameEvent::GameOver) endOfGame(recorded);
+}
+
+void resetReplays() { replays = {}; }
+
+}  // namespace game

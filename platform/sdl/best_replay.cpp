@@ -1,0 +1,144 @@
+// The best game's replay, kept in a file beside the best score (the same
+// folder, lock, thread that saves and rules for kept files), and the replay
+// files and links a player names.
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/core/kept_score.h"
+#include "platform/sdl/best_store.h"
+#include "platform/sdl/kept_file.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* ReplayName = "best-game.ytrp";
+
+std::string replayPath() {
+  const std::string folder = best::folderFromEnvironment();
+  return folder.empty() ? std::string() : folder + "/" + ReplayName;
+}
+
+// Where nothing can be kept, the run keeps its best game itself.
+std::string runReplay;
+
+// The file at `path`, whole, up to `limit` bytes: 0, or the errno.
+int readWhole(const std::string& path, size_t limit, std::string& bytes) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (file < 0) return errno;
+  std::string read;
+  char buffer[65536];
+  int error = 0;
+  for (;;) {
+    const ssize_t got = ::read(file, buffer, sizeof buffer);
+    if (got > 0) {
+      read.append(buffer, size_t(got));
+      if (read.size() > limit) {
+        error = EFBIG;
+        break;
+      }
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      error = errno;
+      break;
+    }
+  }
+  close(file);
+  if (error == 0) bytes = std::move(read);
+  return error;
+}
+
+}  // namespace
+
+int32_t keepBestReplay(int32_t score, const std::string& replay) {
+  const std::string folder = best::folderFromEnvironment();
+  if (folder.empty()) {
+    runReplay = replay;
+    return 1;
+  }
+  // After the score's own save, under its lock: only the game whose score
+  // is the best kept then leaves its replay, whole or not at all.
+  kept::saveLater([folder, score, replay] {
+    const kept::Lock lock(folder + "/" + best::LockName);
+    std::string text;
+    int error = lock.error();
+    if (lock.held()) {
+      error = kept::readFile(folder + "/" + best::FileName, kept::MaxScoreText, text);
+      const kept::KeptScore found = kept::scoreFromText(text);
+      if (error != 0 || found.found != kept::Found::Score || found.score != score) return;
+      error = kept::replaceFile(folder + "/" + ReplayName, replay, 0600);
+    }
+    if (error != 0)
+      std::fprintf(stderr, "yuletrain: cannot keep the best game's replay in %s: %s\n",
+                   folder.c_str(), kept::why(error).c_str());
+  });
+  return 1;
+}
+
+int32_t loadBestReplay(std::string& replay, std::string& problem) {
+  const std::string path = replayPath();
+  if (path.empty()) {
+    replay = runReplay;
+    problem = "no best game is kept yet";
+    return replay.empty() ? 0 : 1;
+  }
+  kept::finishSaves(kept::SaveBound);
+  const int error = kept::readFile(path, ReplayFileLimit, replay);
+  if (error == 0) return 1;
+  const bool none = error == ENOENT || error == ENOTDIR;
+  problem = none ? "no best game is kept yet" : path + ": " + kept::why(error);
+  return none ? 0 : -1;
+}
+
+int32_t forgetBestReplay() {
+  kept::finishSaves(kept::SaveBound);
+  runReplay.clear();
+  const std::string path = replayPath();
+  if (path.empty() || unlink(path.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR) return 1;
+  std::fprintf(stderr, "yuletrain: cannot remove %s: %s\n", path.c_str(), std::strerror(errno));
+  return 0;
+}
+
+std::string bestReplayLocation() { return replayPath(); }
+
+int32_t readReplayFile(const std::string& path, std::string& bytes, std::string& problem) {
+  const int error = readWhole(path, ReplayFileLimit, bytes);
+  if (error == 0) return 1;
+  problem = error == EFBIG ? std::string("is far too large to be a Yuletrain replay")
+                           : std::string("cannot be read (") + std::strerror(error) + ")";
+  return 0;
+}
+
+int32_t unpackLinkBytes(const std::string& packed, std::string& bytes) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return 0;
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  stream.avail_in = uInt(packed.size());
+  std::string out;
+  char buffer[65536];
+  int status = Z_OK;
+  while (status == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(buffer);
+    stream.avail_out = sizeof buffer;
+    status = inflate(&stream, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - stream.avail_out);
+    if (out.size() > ReplayFileLimit) status = Z_BUF_ERROR;
+  }
+  inflateEnd(&stream);
+  // The whole of it, ending where the packed bytes end.
+  if (status != Z_STREAM_END || stream.avail_in != 0) return 0;
+  bytes = std::move(out);
+  return 1;
+}
+
+std::string replayToWatch() { return {}; }
+
+}  // namespace platform
