@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -216,11 +217,11 @@ int brightness(Rgb c) { return (c.r * 3 + c.g * 6 + c.b) / 10; }
 const Bmp& picture(const char* name) {
   for (const Picture& p : pictures)
     if (std::string(p.name) == name) {
-      static std::vector<std::pair<std::string, Bmp>> read;
-      for (const auto& [n, bmp] : read)
-        if (n == name) return bmp;
-      read.emplace_back(name, readBmp(p.data, p.size));
-      return read.back().second;
+      // A map, not a vector: a reference handed out stays good when more are read.
+      static std::map<std::string, Bmp> read;
+      const auto found = read.find(name);
+      if (found != read.end()) return found->second;
+      return read.emplace(name, readBmp(p.data, p.size)).first->second;
     }
   throw std::runtime_error(std::string("no picture ") + name);
 }
