@@ -1,6 +1,7 @@
 #include "bench/heavy_frames.h"
 
 #include "game/pass.h"
+#include "game/shell.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
 #include "platform/core/screen.h"
@@ -17,7 +18,7 @@ void startGame() {
   g = game::Globals{};
   game::setFirstStartupValues();
   game::setRemainingStartupValues();
-  media::makeFonts();
+  game::makeFonts();
   media::makeSprites();
   platform::seedRandom(1);
 }

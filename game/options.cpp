@@ -4,6 +4,15 @@
 
 namespace game {
 
+std::optional<int32_t> scaleFromText(std::string_view text) {
+  if (text == "auto") return FitScale;
+  int32_t n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (error != std::errc{} || end != text.data() + text.size() || n < 1 || n > MaxScale)
+    return std::nullopt;
+  return n;
+}
+
 namespace {
 
 using Apply = bool (*)(Options&, std::string_view value);
@@ -19,16 +28,9 @@ struct OptionRule {
 };
 
 bool parseScale(Options& o, std::string_view value) {
-  if (value == "auto") {
-    o.scale = FitScale;
-    return true;
-  }
-  int32_t n = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-  if (error != std::errc{} || end != value.data() + value.size() || n < 1 || n > MaxScale)
-    return false;
-  o.scale = n;
-  return true;
+  const std::optional<int32_t> scale = scaleFromText(value);
+  if (scale) o.scale = scale;
+  return scale.has_value();
 }
 
 constexpr OptionRule rules[] = {

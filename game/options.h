@@ -15,6 +15,10 @@ enum class Display { Remembered, Window, Fullscreen };
 inline constexpr int32_t FitScale = 0;  // the largest scale that fits the desktop
 inline constexpr int32_t MaxScale = 8;
 
+// A scale as a player writes it, on the command line or in the settings:
+// "auto" (FitScale) or a whole number from 1 to MaxScale; nothing otherwise.
+std::optional<int32_t> scaleFromText(std::string_view text);
+
 struct Options {
   bool help = false;
   bool version = false;

@@ -1,7 +1,6 @@
 #include "game/settings.h"
 
 #include <algorithm>
-#include <charconv>
 #include <vector>
 
 namespace game {
@@ -21,20 +20,11 @@ std::optional<bool> yesNo(std::string_view value) {
   return std::nullopt;
 }
 
-std::optional<int32_t> scaleValue(std::string_view value) {
-  if (value == "auto") return FitScale;
-  int32_t n = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-  if (error != std::errc{} || end != value.data() + value.size() || n < 1 || n > MaxScale)
-    return std::nullopt;
-  return n;
-}
-
 // Reads one known key into `settings`; false for a bad value.
 bool readKey(std::string_view key, std::string_view value, Settings& settings, bool& known) {
   known = true;
   if (key == "scale") {
-    const auto scale = scaleValue(value);
+    const auto scale = scaleFromText(value);
     if (scale) settings.scale = *scale;
     return scale.has_value();
   }

@@ -43,10 +43,10 @@ bool openWindow(int32_t scale) {
 }
 
 void makeMedia() {
-  media::makeFonts();
+  makeFonts();
   media::makeSounds();
   media::makeSprites();
-  media::startSoundtrack();
+  startSoundtrack();
 }
 
 // The frame of a pass: on the cursor sampled for it and the button, read
@@ -60,6 +60,18 @@ void playFrame() {
 }
 
 }  // namespace
+
+void makeFonts() {
+  const media::Fonts fonts = media::makeFonts();
+  g.bigFont = fonts.big;
+  g.smallFont = fonts.small;
+}
+
+void startSoundtrack() {
+  const media::Soundtrack soundtrack = media::startSoundtrack(g.musicVolume);
+  g.soundtrackBuffer = soundtrack.buffer;
+  g.soundtrackLength = soundtrack.length;
+}
 
 void testStartClick() { applyStartClick(GetAsyncKeyState(VkLButton)); }
 
@@ -112,7 +124,7 @@ void startHidden() {
   setFirstStartupValues();
   setRemainingStartupValues();
   openHiddenScreen();
-  media::makeFonts();
+  makeFonts();
   media::makeSounds();
   media::makeSprites();
 }

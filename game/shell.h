@@ -22,6 +22,10 @@ void shutDown();
 // Start-up for playing with no window and no sound device: the records,
 // a hidden screen, the fonts, sounds and sprites.
 void startHidden();
+// The start-up steps of media whose handles the game keeps: the fonts, and
+// the soundtrack started at g.musicVolume.
+void makeFonts();
+void startSoundtrack();
 
 // The cursor sample in which a fresh left click starts a game.
 inline bool inStartArea(int32_t mouseX, int32_t mouseY) { return mouseX < 250 && mouseY > 200; }

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "model/records.h"
 #include "media/assets.h"
 
 namespace media {
@@ -15,9 +14,11 @@ Font createFont(const char* face, int32_t height, int32_t flags) {
                      (flags & 4) ? 1 : 0, (flags & 8) ? 1 : 0, name.c_str());
 }
 
-void makeFonts() {
-  game::g.bigFont = createFont("Verdana", 48, 0);
-  game::g.smallFont = createFont("Verdana", 24, 0);
+Fonts makeFonts() {
+  Fonts fonts;
+  fonts.big = createFont("Verdana", 48, 0);
+  fonts.small = createFont("Verdana", 24, 0);
+  return fonts;
 }
 
 namespace {
@@ -74,18 +75,17 @@ void makeSounds() {
   soundFromWave(SoundLost, soundLostWav, soundLostWavSize);
 }
 
-void startSoundtrack() {
-  using game::g;
-  g.soundtrackBuffer = allocBuffer(SoundtrackBank, SoundtrackBufferSize);
-  g.soundtrackLength = g.soundtrackBuffer == nullptr
-                           ? 0
-                           : unpackBlob(embedded::packedSoundtrack, embedded::packedSoundtrackSize,
-                                        g.soundtrackBuffer, SoundtrackBufferSize);
-  if (g.soundtrackLength == 0) return;
-  if (loadModule(g.soundtrackBuffer, g.soundtrackLength) != 0) {
+Soundtrack startSoundtrack(int32_t volume) {
+  Soundtrack soundtrack;
+  soundtrack.buffer = allocBuffer(SoundtrackBank, SoundtrackBufferSize);
+  if (soundtrack.buffer == nullptr) return soundtrack;
+  soundtrack.length = unpackBlob(embedded::packedSoundtrack, embedded::packedSoundtrackSize,
+                                 soundtrack.buffer, SoundtrackBufferSize);
+  if (soundtrack.length != 0 && loadModule(soundtrack.buffer, soundtrack.length) != 0) {
     playModule();
-    setModuleVolume(g.musicVolume);
+    setModuleVolume(volume);
   }
+  return soundtrack;
 }
 
 void releaseAudio() {

@@ -42,17 +42,27 @@ inline constexpr int32_t SoundtrackBufferSize = 20000;
 // Font flags: 1 bold, 2 italic, 4 underline, 8 strike-out.
 platform::Font createFont(const char* face, int32_t height, int32_t flags);
 
-// The two fonts (into the game's handles), then the sprites, in the order the
-// game has always made them. Results are not tested: a failed step leaves its
-// number empty and the game runs on.
-void makeFonts();
+struct Fonts {
+  platform::Font big;    // the score
+  platform::Font small;  // the ticker
+};
+
+struct Soundtrack {
+  uint8_t* buffer = nullptr;  // the unpacked module, in its bank
+  int32_t length = 0;         // 0: no soundtrack
+};
+
+// The two fonts, then the sprites, in the order the game has always made
+// them. Results are not tested: a failed step leaves its number empty and
+// the game runs on. The shell keeps what is handed back.
+Fonts makeFonts();
 void makeSprites();
 
 // The three sounds, with the jump at 12000 samples per second.
 void makeSounds();
-// Unpacks and loads the soundtrack and starts it at `musicVolume`; without a
+// Unpacks and loads the soundtrack and starts it at `volume`; without a
 // soundtrack the game simply runs silent.
-void startSoundtrack();
+Soundtrack startSoundtrack(int32_t volume);
 // Frees the three sounds and stops the music.
 void releaseAudio();
 

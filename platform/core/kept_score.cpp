@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace platform::kept {
 
@@ -39,5 +40,99 @@ std::optional<int32_t> scoreToWrite(const KeptScore& kept, int32_t offered) {
 }
 
 int32_t bestKnown(const KeptScore& kept, int32_t offered) { return std::max(kept.score, offered); }
+
+void BestKeeper::tellUnreadable(const std::string& path, const std::string& why) {
+  if (toldUnreadable_.exchange(true)) return;
+  std::fprintf(stderr, "yuletrain: the best score in %s %s\n", path.c_str(), why.c_str());
+}
+
+void BestKeeper::tellUnkept(const ScoreShelf& shelf, const std::string& why) {
+  if (toldUnkept_.exchange(true)) return;
+  const std::string folder = shelf.folder();
+  if (folder.empty())
+    std::fprintf(stderr, "yuletrain: %s; the best score is kept for this run only\n", why.c_str());
+  else
+    std::fprintf(stderr,
+                 "yuletrain: cannot keep the best score in %s: %s; kept for this run only\n",
+                 folder.c_str(), why.c_str());
+}
+
+int32_t BestKeeper::raiseRunBest(int32_t score) {
+  int32_t best = runBest_.load();
+  while (score > best && !runBest_.compare_exchange_weak(best, score)) {
+  }
+  return std::max(best, score);
+}
+
+KeptScore BestKeeper::readKept(ScoreShelf& shelf) {
+  const Reading reading = shelf.read();
+  switch (reading.is) {
+    case Reading::Is::Missing: return {Found::Missing, 0};
+    case Reading::Is::Failed:
+      tellUnreadable(shelf.path(), "cannot be read (" + reading.why +
+                                       "); it is left as it is, and this run's best is kept "
+                                       "for this run only");
+      return {Found::Unreadable, 0};
+    case Reading::Is::TooLong: break;  // far too long to be a score: damaged
+    case Reading::Is::Text: {
+      const KeptScore found = scoreFromText(reading.text);
+      if (found.found == Found::Score) return found;
+      break;
+    }
+  }
+  tellUnreadable(shelf.path(), "is damaged; counting from 0");
+  return {Found::Damaged, 0};
+}
+
+int32_t BestKeeper::load(ScoreShelf& shelf) {
+  const int32_t run = runBest_.load();
+  return shelf.folder().empty() ? run : bestKnown(readKept(shelf), run);
+}
+
+int32_t BestKeeper::keep(ScoreShelf& shelf, int32_t score) {
+  // A best that could not be written before is offered again with this one.
+  const int32_t offered = std::max(score, runBest_.load());
+  if (shelf.folder().empty()) {
+    tellUnkept(shelf, shelf.whyNowhere());
+    return raiseRunBest(offered);
+  }
+  std::string why = shelf.hold();
+  if (why.empty()) {
+    const KeptScore found = readKept(shelf);
+    const std::optional<int32_t> better = scoreToWrite(found, offered);
+    if (!better) {
+      if (found.found == Found::Unreadable) raiseRunBest(offered);
+      return bestKnown(found, offered);
+    }
+    why = shelf.replace(*better);
+    if (why.empty()) return offered;
+    shelf.letGo();
+  }
+  // Not written: a kept score that can still be read counts, and the run
+  // keeps the rest.
+  const KeptScore found = readKept(shelf);
+  if (found.found == Found::Unreadable) return raiseRunBest(offered);  // told as unreadable
+  if (!scoreToWrite(found, offered)) return found.score;
+  tellUnkept(shelf, why);
+  return raiseRunBest(offered);
+}
+
+bool BestKeeper::reset(ScoreShelf& shelf) {
+  runBest_.store(0);
+  // What is kept after a reset is news again.
+  toldUnreadable_.store(false);
+  if (shelf.folder().empty()) return true;
+  const std::string why = shelf.remove();
+  if (why.empty()) return true;
+  std::fprintf(stderr, "yuletrain: cannot remove %s: %s\n", shelf.path().c_str(), why.c_str());
+  return false;
+}
+
+bool BestKeeper::holds(ScoreShelf& shelf, int32_t score) {
+  const Reading reading = shelf.read();
+  if (reading.is != Reading::Is::Text) return false;
+  const KeptScore found = scoreFromText(reading.text);
+  return found.found == Found::Score && found.score == score;
+}
 
 }  // namespace platform::kept

@@ -1,7 +1,6 @@
 // The best game's replay, kept in a file beside the best score (the same
 // folder, lock, thread that saves and rules for kept files), and the replay
 // files and links a player names.
-#include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -29,33 +28,6 @@ std::string replayPath() {
 // Where nothing can be kept, the run keeps its best game itself.
 std::string runReplay;
 
-// The file at `path`, whole, up to `limit` bytes: 0, or the errno.
-int readWhole(const std::string& path, size_t limit, std::string& bytes) {
-  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (file < 0) return errno;
-  std::string read;
-  char buffer[65536];
-  int error = 0;
-  for (;;) {
-    const ssize_t got = ::read(file, buffer, sizeof buffer);
-    if (got > 0) {
-      read.append(buffer, size_t(got));
-      if (read.size() > limit) {
-        error = EFBIG;
-        break;
-      }
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      error = errno;
-      break;
-    }
-  }
-  close(file);
-  if (error == 0) bytes = std::move(read);
-  return error;
-}
-
 }  // namespace
 
 int32_t keepBestReplay(int32_t score, const std::string& replay) {
@@ -67,18 +39,16 @@ int32_t keepBestReplay(int32_t score, const std::string& replay) {
   // After the score's own save, under its lock: only the game whose score
   // is the best kept then leaves its replay, whole or not at all.
   kept::saveLater([folder, score, replay] {
-    const kept::Lock lock(folder + "/" + best::LockName);
-    std::string text;
-    int error = lock.error();
-    if (lock.held()) {
-      error = kept::readFile(folder + "/" + best::FileName, kept::MaxScoreText, text);
-      const kept::KeptScore found = kept::scoreFromText(text);
-      if (error != 0 || found.found != kept::Found::Score || found.score != score) return;
-      error = kept::replaceFile(folder + "/" + ReplayName, replay, 0600);
+    best::FileShelf shelf(folder);
+    std::string why = shelf.hold();
+    if (why.empty()) {
+      if (!kept::BestKeeper::holds(shelf, score)) return;
+      const int error = kept::replaceFile(folder + "/" + ReplayName, replay, 0600);
+      if (error != 0) why = kept::why(error);
     }
-    if (error != 0)
+    if (!why.empty())
       std::fprintf(stderr, "yuletrain: cannot keep the best game's replay in %s: %s\n",
-                   folder.c_str(), kept::why(error).c_str());
+                   folder.c_str(), why.c_str());
   });
   return 1;
 }
@@ -110,7 +80,7 @@ int32_t forgetBestReplay() {
 std::string bestReplayLocation() { return replayPath(); }
 
 int32_t readReplayFile(const std::string& path, std::string& bytes, std::string& problem) {
-  const int error = readWhole(path, ReplayFileLimit, bytes);
+  const int error = kept::readFile(path, ReplayFileLimit, bytes, kept::NamedBy::Player);
   if (error == 0) return 1;
   problem = error == EFBIG ? std::string("is far too large to be a Yuletrain replay")
                            : std::string("cannot be read (") + std::strerror(error) + ")";

@@ -1,9 +1,7 @@
 // The best score kept in a file of the user's data folder (see best_store.h).
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -14,115 +12,60 @@
 
 namespace platform::best {
 
-namespace {
-
-using kept::Found;
-using kept::KeptScore;
-
-std::string pathIn(const std::string& folder, const char* name) { return folder + "/" + name; }
-
-}  // namespace
-
 std::string folderFromEnvironment() {
   return kept::gameFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ".local/share");
 }
 
-void Store::tellUnreadable(const std::string& path, const std::string& why) {
-  if (toldUnreadable_.exchange(true)) return;
-  std::fprintf(stderr, "yuletrain: the best score in %s %s\n", path.c_str(), why.c_str());
+std::string FileShelf::whyNowhere() const {
+  return "neither XDG_DATA_HOME nor HOME is an absolute path";
 }
 
-void Store::tellUnkept(const std::string& folder, const std::string& why) {
-  if (toldUnkept_.exchange(true)) return;
-  if (folder.empty())
-    std::fprintf(stderr, "yuletrain: %s; the best score is kept for this run only\n", why.c_str());
-  else
-    std::fprintf(stderr,
-                 "yuletrain: cannot keep the best score in %s: %s; kept for this run only\n",
-                 folder.c_str(), why.c_str());
+kept::Reading FileShelf::read() { return kept::reading(folder_, path(), kept::MaxScoreText); }
+
+std::string FileShelf::hold() {
+  if (const int error = kept::makeFolders(folder_); error != 0) return kept::why(error);
+  lock_.emplace(folder_ + "/" + LockName);
+  if (lock_->held()) return {};
+  const int error = lock_->error();
+  lock_.reset();
+  return kept::why(error);
 }
 
-int32_t Store::raiseRunBest(int32_t score) {
-  int32_t best = runBest_.load();
-  while (score > best && !runBest_.compare_exchange_weak(best, score)) {
+// The folder is not synced: a crash that lost the rename would only bring
+// back the old best.
+std::string FileShelf::replace(int32_t score) {
+  const int error = kept::replaceFile(path(), kept::scoreText(score), 0600);
+  return error == 0 ? std::string() : kept::why(error);
+}
+
+// Under the lock where it can be had, so that no game puts back a score read
+// before the reset. A folder that is not there holds no best.
+std::string FileShelf::remove() {
+  int error = kept::checkFolder(folder_);
+  if (error == ENOENT || error == ENOTDIR) return {};
+  if (error == 0) {
+    const kept::Lock lock(folder_ + "/" + LockName);
+    if (lock.error() == kept::LockTimedOut)
+      error = lock.error();
+    else if (unlink(path().c_str()) != 0 && errno != ENOENT)
+      error = errno;
   }
-  return std::max(best, score);
-}
-
-KeptScore Store::readKept(const std::string& folder) {
-  const std::string path = pathIn(folder, FileName);
-  std::string text;
-  int error = kept::checkFolder(folder);
-  if (error == 0) error = kept::readFile(path, kept::MaxScoreText, text);
-  // A folder that is not there, or a file where a folder should be: no best yet.
-  if (error == ENOENT || error == ENOTDIR) return {Found::Missing, 0};
-  if (error == EFBIG) error = 0;  // far too long to be a score: damaged
-  if (error != 0) {
-    tellUnreadable(path, "cannot be read (" + kept::why(error) +
-                             "); it is left as it is, and this run's best is kept for this "
-                             "run only");
-    return {Found::Unreadable, 0};
-  }
-  const KeptScore found = kept::scoreFromText(text);
-  if (found.found == Found::Damaged) tellUnreadable(path, "is damaged; counting from 0");
-  return found;
+  return error == 0 ? std::string() : kept::why(error);
 }
 
 int32_t Store::load(const std::string& folder) {
-  const int32_t run = runBest_.load();
-  return folder.empty() ? run : kept::bestKnown(readKept(folder), run);
+  FileShelf shelf(folder);
+  return keeper_.load(shelf);
 }
 
 int32_t Store::keep(const std::string& folder, int32_t score) {
-  // A best that could not be written before is offered again with this one.
-  const int32_t offered = std::max(score, runBest_.load());
-  if (folder.empty()) {
-    tellUnkept(folder, "neither XDG_DATA_HOME nor HOME is an absolute path");
-    return raiseRunBest(offered);
-  }
-  int error = kept::makeFolders(folder);
-  if (error == 0) {
-    const kept::Lock lock(pathIn(folder, LockName));
-    error = lock.error();
-    if (lock.held()) {
-      const KeptScore found = readKept(folder);
-      const std::optional<int32_t> better = kept::scoreToWrite(found, offered);
-      if (!better) {
-        if (found.found == Found::Unreadable) raiseRunBest(offered);
-        return kept::bestKnown(found, offered);
-      }
-      // The folder is not synced: a crash that lost the rename would only
-      // bring back the old best.
-      error = kept::replaceFile(pathIn(folder, FileName), kept::scoreText(*better), 0600);
-      if (error == 0) return offered;
-    }
-  }
-  // Not written: a file that can still be read counts, and the run keeps the rest.
-  const KeptScore found = readKept(folder);
-  if (found.found == Found::Unreadable) return raiseRunBest(offered);  // told as unreadable
-  if (!kept::scoreToWrite(found, offered)) return found.score;
-  tellUnkept(folder, kept::why(error));
-  return raiseRunBest(offered);
+  FileShelf shelf(folder);
+  return keeper_.keep(shelf, score);
 }
 
 bool Store::reset(const std::string& folder) {
-  runBest_.store(0);
-  if (folder.empty()) return true;
-  // Under the lock where it can be had, so that no game puts back a score
-  // read before the reset. A folder that is not there holds no best.
-  const std::string path = pathIn(folder, FileName);
-  int error = kept::checkFolder(folder);
-  if (error == ENOENT || error == ENOTDIR) return true;
-  if (error == 0) {
-    const kept::Lock lock(pathIn(folder, LockName));
-    if (lock.error() == kept::LockTimedOut)
-      error = lock.error();
-    else if (unlink(path.c_str()) != 0 && errno != ENOENT)
-      error = errno;
-  }
-  if (error == 0) return true;
-  std::fprintf(stderr, "yuletrain: cannot remove %s: %s\n", path.c_str(), kept::why(error).c_str());
-  return false;
+  FileShelf shelf(folder);
+  return keeper_.reset(shelf);
 }
 
 }  // namespace platform::best
@@ -160,7 +103,7 @@ int32_t resetBestScore() {
 
 std::string bestScoreLocation() {
   const std::string folder = best::folderFromEnvironment();
-  return folder.empty() ? std::string() : folder + "/" + best::FileName;
+  return folder.empty() ? std::string() : best::FileShelf(folder).path();
 }
 
 }  // namespace platform

@@ -9,11 +9,12 @@
 // games ending at once cannot put a lower score over a higher one.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/core/kept_score.h"
+#include "platform/sdl/kept_file.h"
 
 namespace platform::best {
 
@@ -28,6 +29,25 @@ inline constexpr const char* LockName = "best-score.lock";
 // file is read, and a folder another user owns or anyone may write to is
 // refused. The lock is waited for a bounded time.
 std::string folderFromEnvironment();
+
+// The best-score file and its lock in one folder: what the shared keeper
+// needs of a desktop. Made for one call; the lock is held until its end.
+class FileShelf : public kept::ScoreShelf {
+ public:
+  explicit FileShelf(std::string folder) : folder_(std::move(folder)) {}
+  std::string folder() const override { return folder_; }
+  std::string whyNowhere() const override;
+  std::string path() const override { return folder_ + "/" + FileName; }
+  kept::Reading read() override;
+  std::string hold() override;
+  void letGo() override { lock_.reset(); }
+  std::string replace(int32_t score) override;
+  std::string remove() override;
+
+ private:
+  std::string folder_;
+  std::optional<kept::Lock> lock_;
+};
 
 // A store may be used from the game's thread and the thread that saves.
 class Store {
@@ -44,17 +64,10 @@ class Store {
   // kept any more; false when the file stays (told on standard error).
   bool reset(const std::string& folder);
   // Makes `score` the run's own best when it is higher; returns the run's best.
-  int32_t raiseRunBest(int32_t score);
+  int32_t raiseRunBest(int32_t score) { return keeper_.raiseRunBest(score); }
 
  private:
-  // What the folder's file holds.
-  kept::KeptScore readKept(const std::string& folder);
-  void tellUnreadable(const std::string& path, const std::string& why);
-  void tellUnkept(const std::string& folder, const std::string& why);
-
-  std::atomic<int32_t> runBest_{0};  // the best not (yet) written
-  std::atomic<bool> toldUnreadable_{false};
-  std::atomic<bool> toldUnkept_{false};
+  kept::BestKeeper keeper_;
 };
 
 }  // namespace platform::best

@@ -150,11 +150,16 @@ int makeFolders(const std::string& folder) {
   }
 }
 
-int readFile(const std::string& path, size_t limit, std::string& text) {
+int readFile(const std::string& path, size_t limit, std::string& text, NamedBy namedBy) {
   text.clear();
   int error = 0;
-  const int file = openRegular(path, O_RDONLY, error);
-  if (file < 0) return error;
+  const int file = namedBy == NamedBy::Game
+                       ? openRegular(path, O_RDONLY, error)
+                       : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) {
+    if (namedBy == NamedBy::Player) error = errno;
+    return error;
+  }
   char buffer[4096];
   for (;;) {
     const ssize_t got = read(file, buffer, sizeof buffer);
@@ -172,6 +177,21 @@ int readFile(const std::string& path, size_t limit, std::string& text) {
   close(file);
   if (error != 0) text.clear();
   return error;
+}
+
+Reading reading(const std::string& folder, const std::string& path, size_t limit) {
+  Reading read;
+  int error = checkFolder(folder);
+  if (error == 0) error = readFile(path, limit, read.text);
+  if (error == 0)
+    read.is = Reading::Is::Text;
+  else if (error == ENOENT || error == ENOTDIR)
+    read.is = Reading::Is::Missing;
+  else if (error == EFBIG)
+    read.is = Reading::Is::TooLong;
+  else
+    read = {Reading::Is::Failed, {}, why(error)};
+  return read;
 }
 
 int replaceable(const std::string& path) {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/kept_score.h"
+
 namespace platform::kept {
 
 // Errors of our own beside the errno values (which are all positive).
@@ -39,9 +41,18 @@ int makeFolders(const std::string& folder);
 // The same check for a folder that is there; ENOENT when it is not.
 int checkFolder(const std::string& folder);
 
-// Reads the regular file at `path` whole, up to `limit` bytes (EFBIG past
-// it). 0, or the error (ENOENT when there is none).
-int readFile(const std::string& path, size_t limit, std::string& text);
+// Who named a file to read: the game's own files are regular files reached
+// without a link; a file the player names may be reached through one.
+enum class NamedBy { Game, Player };
+
+// Reads the file at `path` whole, up to `limit` bytes (EFBIG past it). 0, or
+// the error (ENOENT when there is none).
+int readFile(const std::string& path, size_t limit, std::string& text,
+             NamedBy namedBy = NamedBy::Game);
+// The game's own file at `path` in `folder`, whole, up to `limit` bytes,
+// once the folder has passed checkFolder. A folder or file that is not
+// there, or a file where the folder should be, is Missing.
+Reading reading(const std::string& folder, const std::string& path, size_t limit);
 // 0 when nothing is at `path` or a regular file is; NotRegular or another
 // error for anything that must not be replaced.
 int replaceable(const std::string& path);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/core/kept_settings.h"
 #include "platform/platform.h"
 #include "platform/sdl/kept_file.h"
 
@@ -23,8 +24,6 @@ std::string settingsPath(const char* xdgConfigHome, const char* home) {
 
 namespace {
 
-// Larger than any settings text the game writes by far.
-constexpr size_t MaxSettingsBytes = 64 * 1024;
 constexpr const char* NoPlace = "no place to keep settings: neither XDG_CONFIG_HOME nor HOME is an "
                                 "absolute path";
 
@@ -50,17 +49,8 @@ int32_t readSettings(std::string& text, std::string& problem) {
     problem = NoPlace;
     return SettingsMissing;
   }
-  int error = kept::checkFolder(folderOf(path));
-  if (error == 0) error = kept::readFile(path, MaxSettingsBytes, text);
-  if (error == ENOENT || error == ENOTDIR) {
-    problem = "no settings yet in " + path;
-    return SettingsMissing;
-  }
-  if (error == EFBIG)
-    problem = path + " is too large to be settings";
-  else if (error != 0)
-    problem = failure("cannot read", path, error);
-  return error == 0 ? SettingsRead : SettingsUnreadable;
+  return kept::settingsFrom(kept::reading(folderOf(path), path, kept::MaxSettingsBytes), path,
+                           text, problem);
 }
 
 // What can be known at once is answered at once; the sync and the rename

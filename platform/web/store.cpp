@@ -1,7 +1,6 @@
 // What the player keeps in a browser: the best score and the settings, in
 // the page's local storage. Where it cannot be read or written, the run's
 // own values stand in, as on a desktop without a data folder.
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +25,7 @@ struct Kept {
   std::string text;
 };
 
-Kept read(const char* key) {
+Kept stored(const char* key) {
   int32_t ok = 1;
   std::unique_ptr<char, decltype(&std::free)> value(yule_storageGet(key, &ok), &std::free);
   Kept kept;
@@ -38,53 +37,62 @@ Kept read(const char* key) {
   return kept;
 }
 
-int32_t runBest = 0;  // the best this run has seen, kept or not
-bool toldDamaged = false;
+// The best score in the page's storage: what the shared keeper needs of a
+// page. No lock: a page's storage is changed by one call at a time.
+class PageShelf : public kept::ScoreShelf {
+ public:
+  std::string folder() const override { return path(); }
+  std::string whyNowhere() const override { return {}; }
+  std::string path() const override { return std::string("the page's local storage (") + BestKey + ")"; }
+  kept::Reading read() override {
+    const Kept best = stored(BestKey);
+    if (!best.readable) return {kept::Reading::Is::Failed, {}, "the browser refuses it"};
+    if (!best.found) return {};
+    return {kept::Reading::Is::Text, best.text, {}};
+  }
+  std::string hold() override { return {}; }
+  void letGo() override {}
+  std::string replace(int32_t score) override {
+    if (yule_storageSet(BestKey, decimalText(score).c_str()) != 0) return {};
+    return "the browser refuses it";
+  }
+  std::string remove() override {
+    if (yule_storageRemove(BestKey) != 0 || !stored(BestKey).found) return {};
+    return "the browser refuses it";
+  }
+};
 
-kept::KeptScore keptBest() {
-  const Kept stored = read(BestKey);
-  if (!stored.readable) return {kept::Found::Unreadable, 0};
-  if (!stored.found) return {kept::Found::Missing, 0};
-  const kept::KeptScore found = kept::scoreFromText(stored.text);
-  if (found.found == kept::Found::Damaged && !toldDamaged)
-    std::fprintf(stderr, "yuletrain: the kept best score is damaged; counting it as 0\n");
-  toldDamaged = toldDamaged || found.found == kept::Found::Damaged;
-  return found;
-}
+kept::BestKeeper keeper;
 
 }  // namespace
 
 // ---------------------------------------------------------------- best score
 
 int32_t loadBestScore() {
-  runBest = kept::bestKnown(keptBest(), runBest);
-  return runBest;
+  PageShelf shelf;
+  return keeper.load(shelf);
 }
 
+// Another tab may have raised the best meanwhile; what cannot be read is
+// left as it is.
 int32_t keepBestScore(int32_t score) {
-  // Another tab may have raised the best meanwhile; what cannot be read is
-  // left as it is.
-  const kept::KeptScore found = keptBest();
-  runBest = kept::bestKnown(found, std::max(runBest, score));
-  if (const auto better = kept::scoreToWrite(found, score))
-    yule_storageSet(BestKey, decimalText(*better).c_str());
-  return runBest;
+  PageShelf shelf;
+  return keeper.keep(shelf, score);
 }
 
 int32_t resetBestScore() {
-  runBest = 0;
-  toldDamaged = false;
-  return yule_storageRemove(BestKey) != 0 || !read(BestKey).found ? 1 : 0;
+  PageShelf shelf;
+  return keeper.reset(shelf) ? 1 : 0;
 }
 
-std::string bestScoreLocation() { return std::string("the page's local storage (") + BestKey + ")"; }
+std::string bestScoreLocation() { return PageShelf().path(); }
 
 // ---------------------------------------------------------------- replays
 
 int32_t keepBestReplay(int32_t score, const std::string& replay) {
   // Only the game whose score is the best kept leaves its replay.
-  const kept::KeptScore found = keptBest();
-  if (found.found != kept::Found::Score || found.score != score) return 0;
+  PageShelf shelf;
+  if (!kept::BestKeeper::holds(shelf, score)) return 0;
   return yule_storageSetBytes(ReplayKey, reinterpret_cast<const uint8_t*>(replay.data()),
                               int32_t(replay.size()));
 }
@@ -117,7 +125,7 @@ int32_t unpackLinkBytes(const std::string&, std::string&) { return 0; }
 std::string settingsPlace() { return std::string("the page's local storage (") + SettingsKey + ")"; }
 
 int32_t readSettings(std::string& text, std::string& problem) {
-  const Kept kept = read(SettingsKey);
+  const Kept kept = stored(SettingsKey);
   if (!kept.readable) {
     problem = "the page's local storage cannot be read";
     return SettingsUnreadable;

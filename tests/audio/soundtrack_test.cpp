@@ -9,6 +9,7 @@
 
 #include "model/records.h"
 #include "media/assets.h"
+#include "game/shell.h"
 #include "media/catalogue.h"
 #include "platform/sdl/audio_device.h"
 #include "platform/core/audio_mixer.h"
@@ -161,7 +162,7 @@ TEST_F(Soundtrack, VolumeStepsScaleTheOutputLinearly) {
 TEST_F(Soundtrack, StartupStepsStartItAtSixty) {
   resetAudio();
   game::g.musicVolume = 60;
-  media::startSoundtrack();
+  game::startSoundtrack();
   EXPECT_GT(game::g.soundtrackLength, 0);
   EXPECT_TRUE(moduleLoaded());
   EXPECT_TRUE(modulePlaying());

@@ -83,7 +83,7 @@ TEST_F(Pause, AfterResumingEveryFrameIsTheOneAnUnpausedGameDraws) {
     g = Globals{};
     setFirstStartupValues();
     setRemainingStartupValues();
-    media::makeFonts();
+    game::makeFonts();
     play(state, 120, -1, 0);
     const std::vector<uint32_t> unpaused = frame();
     const GameRecords records = g.records;
@@ -92,7 +92,7 @@ TEST_F(Pause, AfterResumingEveryFrameIsTheOneAnUnpausedGameDraws) {
     g = Globals{};
     setFirstStartupValues();
     setRemainingStartupValues();
-    media::makeFonts();
+    game::makeFonts();
     play(state, 120, 47, 25);
     EXPECT_EQ(g.records, records) << "state " << state;
     EXPECT_TRUE(frame() == unpaused) << "state " << state;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "model/records.h"
+#include "game/shell.h"
 #include "media/catalogue.h"
 #include "platform/platform.h"
 #include "platform/core/audio_probe.h"
@@ -89,7 +90,7 @@ class GameFixture : public ::testing::Test {
     game::setRemainingStartupValues();
     platform::resetSprites();
     platform::setScreenActive(true);
-    media::makeFonts();
+    game::makeFonts();
     media::makeSprites();
     media::makeSounds();  // play counts start again from 0
     seed(TestSeed);
@@ -97,7 +98,7 @@ class GameFixture : public ::testing::Test {
 
   // The soundtrack, loaded once for the whole run and left stopped.
   static bool loadSoundtrack() {
-    if (!platform::moduleLoaded()) media::startSoundtrack();
+    if (!platform::moduleLoaded()) game::startSoundtrack();
     platform::stopModule();
     return platform::moduleLoaded();
   }

@@ -1,0 +1,216 @@
+#include "platform/win32/kept_file.h"
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace platform::kept {
+
+namespace {
+
+constexpr wchar_t FolderName[] = L"Yuletrain";
+// Another game holding the lock longer than this has hung: what it guards
+// is then kept for this run only, rather than the game waiting with it.
+constexpr DWORD LockPatienceMs = 1000;
+constexpr DWORD LockRetryMs = 10;
+
+// Saves run in order on a thread of their own.
+class Saver {
+ public:
+  ~Saver() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void later(std::function<void()> job) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    jobs_.push_back(std::move(job));
+    changed_.notify_all();
+  }
+
+  void finish(std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!changed_.wait_for(lock, bound, [this] { return jobs_.empty() && !busy_; })) jobs_.clear();
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      job();
+      lock.lock();
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> jobs_;
+  bool busy_ = false;
+  bool closing_ = false;
+  std::thread thread_;
+};
+
+// Made at the first save, so it ends (and its thread with it) before the
+// stores its jobs use, which were made before the game began.
+Saver& saver() {
+  static Saver s;
+  return s;
+}
+
+}  // namespace
+
+std::string narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+  std::string result(size_t(std::max(length, 0)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), result.data(), length, nullptr,
+                      nullptr);
+  return result;
+}
+
+std::string why(DWORD error) {
+  wchar_t* words = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+  std::wstring text = length > 0 ? std::wstring(words, length) : L"error " + std::to_wstring(error);
+  if (words != nullptr) LocalFree(words);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.'))
+    text.pop_back();
+  return narrow(text);
+}
+
+std::wstring gameFolder() {
+  std::wstring data;
+  if (const wchar_t* value = _wgetenv(L"APPDATA"); value != nullptr && value[0] != L'\0') {
+    data = value;
+  } else {
+    wchar_t* known = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known))) data = known;
+    CoTaskMemFree(known);
+  }
+  while (!data.empty() && (data.back() == L'\\' || data.back() == L'/')) data.pop_back();
+  return data.empty() ? data : data + L"\\" + FolderName;
+}
+
+std::wstring pathIn(const std::wstring& folder, const wchar_t* name) {
+  return folder + L"\\" + name;
+}
+
+DWORD makeFolders(const std::wstring& folder) {
+  for (size_t slash = folder.find(L'\\', 3);; slash = folder.find(L'\\', slash + 1)) {
+    const std::wstring part = folder.substr(0, slash);
+    if (!CreateDirectoryW(part.c_str(), nullptr)) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_ALREADY_EXISTS) return error;
+      // Something there already: a folder will do, a file will not.
+      const DWORD attributes = GetFileAttributesW(part.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return ERROR_DIRECTORY;
+    }
+    if (slash == std::wstring::npos) return 0;
+  }
+}
+
+DWORD readFile(const std::wstring& path, size_t limit, std::string& text) {
+  text.clear();
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_PATH_NOT_FOUND ? ERROR_FILE_NOT_FOUND : error;
+  }
+  DWORD error = 0;
+  char buffer[4096];
+  for (DWORD got = 0;;) {
+    if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+      error = GetLastError();
+      break;
+    }
+    if (got == 0) break;
+    text.append(buffer, got);
+    if (text.size() > limit) {
+      error = ERROR_FILE_TOO_LARGE;
+      break;
+    }
+  }
+  CloseHandle(file);
+  if (error != 0) text.clear();
+  return error;
+}
+
+Reading reading(const std::wstring& path, size_t limit) {
+  Reading read;
+  const DWORD error = readFile(path, limit, read.text);
+  if (error == 0)
+    read.is = Reading::Is::Text;
+  else if (error == ERROR_FILE_NOT_FOUND)
+    read.is = Reading::Is::Missing;
+  else if (error == ERROR_FILE_TOO_LARGE)
+    read.is = Reading::Is::TooLong;
+  else
+    read = {Reading::Is::Failed, {}, why(error)};
+  return read;
+}
+
+DWORD replaceFile(const std::wstring& path, const std::string& text) {
+  const std::wstring temporary = path + L".new" + std::to_wstring(GetCurrentProcessId());
+  const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  DWORD wrote = 0;
+  bool written = WriteFile(file, text.data(), DWORD(text.size()), &wrote, nullptr) &&
+                 wrote == text.size() && FlushFileBuffers(file);
+  DWORD error = written ? 0 : GetLastError();
+  CloseHandle(file);
+  if (written && !MoveFileExW(temporary.c_str(), path.c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    written = false;
+    error = GetLastError();
+  }
+  if (!written) {
+    DeleteFileW(temporary.c_str());
+    return error != 0 ? error : ERROR_WRITE_FAULT;
+  }
+  return 0;
+}
+
+Lock::Lock(const std::wstring& path) {
+  for (DWORD waited = 0;; waited += LockRetryMs) {
+    file_ = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ != INVALID_HANDLE_VALUE) return;
+    error_ = GetLastError();
+    if (error_ != ERROR_SHARING_VIOLATION || waited >= LockPatienceMs) return;
+    Sleep(LockRetryMs);
+  }
+}
+
+Lock::~Lock() {
+  if (held()) CloseHandle(file_);
+}
+
+void saveLater(std::function<void()> job) { saver().later(std::move(job)); }
+
+void finishSaves(std::chrono::milliseconds bound) { saver().finish(bound); }
+
+}  // namespace platform::kept
