@@ -27,6 +27,13 @@ void picture(SpriteId sprite, const uint8_t* bytes, size_t size, int32_t mode = 
   spriteFromBitmap(sprite, bytes, size, mode);
 }
 
+// A picture whose pixels of one colour are not drawn.
+void keyedPicture(SpriteId sprite, const uint8_t* bytes, size_t size, int32_t r, int32_t g,
+                  int32_t b) {
+  picture(sprite, bytes, size);
+  setColorKey(sprite, r, g, b);
+}
+
 }  // namespace
 
 void makeSprites() {
@@ -36,23 +43,16 @@ void makeSprites() {
   picture(SpriteSantaWalk2, santaWalk2Bmp, santaWalk2BmpSize);
   for (SpriteId walk : {SpriteSantaWalk0, SpriteSantaWalk1, SpriteSantaWalk2})
     setColorKey(walk, 32, 156, 0);
-  picture(SpriteLog, logBmp, logBmpSize);
-  setColorKey(SpriteLog, 0, 24, 64);
-  picture(SpriteSnowman, snowmanBmp, snowmanBmpSize);
-  setColorKey(SpriteSnowman, 0, 0, 0);
-  picture(SpriteSignPost, signPostBmp, signPostBmpSize);
-  setColorKey(SpriteSignPost, 239, 239, 255);
-  picture(SpriteInsect, insectBmp, insectBmpSize);
-  setColorKey(SpriteInsect, 0, 0, 0);
-  picture(SpritePresent, presentBmp, presentBmpSize);
-  setColorKey(SpritePresent, 0, 0, 0);
-  picture(SpriteSnowStrip, snowStripBmp, snowStripBmpSize);
-  setColorKey(SpriteSnowStrip, 255, 0, 0);
+  keyedPicture(SpriteLog, logBmp, logBmpSize, 0, 24, 64);
+  keyedPicture(SpriteSnowman, snowmanBmp, snowmanBmpSize, 0, 0, 0);
+  keyedPicture(SpriteSignPost, signPostBmp, signPostBmpSize, 239, 239, 255);
+  keyedPicture(SpriteInsect, insectBmp, insectBmpSize, 0, 0, 0);
+  keyedPicture(SpritePresent, presentBmp, presentBmpSize, 0, 0, 0);
+  keyedPicture(SpriteSnowStrip, snowStripBmp, snowStripBmpSize, 255, 0, 0);
   picture(SpriteNightSky, nightSkyBmp, nightSkyBmpSize);
-  picture(SpriteMountains, mountainsBmp, mountainsBmpSize);
-  setColorKey(SpriteMountains, 255, 0, 0);
-  picture(SpriteMountainsMirrored, mountainsMirroredBmp, mountainsMirroredBmpSize);
-  setColorKey(SpriteMountainsMirrored, 255, 0, 0);
+  keyedPicture(SpriteMountains, mountainsBmp, mountainsBmpSize, 255, 0, 0);
+  keyedPicture(SpriteMountainsMirrored, mountainsMirroredBmp, mountainsMirroredBmpSize, 255, 0,
+               0);
   picture(SpriteTitlePicture, titlePictureBmp, titlePictureBmpSize);
   picture(SpriteBigSanta, bigSantaBmp, bigSantaBmpSize, ModeScalableSource);
   setColorKey(SpriteBigSanta, 33, 158, 0);

@@ -43,7 +43,9 @@ class PageShelf : public kept::ScoreShelf {
  public:
   std::string folder() const override { return path(); }
   std::string whyNowhere() const override { return {}; }
-  std::string path() const override { return std::string("the page's local storage (") + BestKey + ")"; }
+  std::string path() const override {
+    return std::string("the page's local storage (") + BestKey + ")";
+  }
   kept::Reading read() override {
     const Kept best = stored(BestKey);
     if (!best.readable) return {kept::Reading::Is::Failed, {}, "the browser refuses it"};
