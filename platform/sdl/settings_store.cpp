@@ -3,7 +3,6 @@
 // leaves half a file and a slow disk never holds a frame.
 #include "platform/sdl/settings_store.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 

@@ -38,7 +38,8 @@ Kept stored(const char* key) {
 }
 
 // The best score in the page's storage: what the shared keeper needs of a
-// page. No lock: a page's storage is changed by one call at a time.
+// page. A page has no lock to take: another tab's game may end between the
+// read and the write.
 class PageShelf : public kept::ScoreShelf {
  public:
   std::string folder() const override { return path(); }
