@@ -95,7 +95,6 @@ class BestKeeper {
 
  private:
   KeptScore readKept(ScoreShelf& shelf);
-  int32_t notWritten(ScoreShelf& shelf, int32_t offered, const std::string& why);
   void tellUnreadable(const std::string& path, const std::string& why);
   void tellUnkept(const ScoreShelf& shelf, const std::string& why);
 

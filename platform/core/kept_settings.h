@@ -1,5 +1,6 @@
-// The settings text as a desktop host reads it from its file: the bound on
-// its size and what each way a read ends tells the player.
+// The settings text as every host reads it from its file or the page's
+// storage: the bound on a file's size, and what each way a read ends tells
+// the player.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,7 @@ namespace platform::kept {
 // Larger than any settings text the game writes by far.
 inline constexpr size_t MaxSettingsBytes = 64 * 1024;
 
-// What readSettings answers for `reading`, made of the file at `path`:
+// What readSettings answers for `reading`, made of what is kept at `path`:
 // SettingsRead with `text`, or SettingsMissing or SettingsUnreadable with
 // `problem` saying why.
 int32_t settingsFrom(Reading reading, const std::string& path, std::string& text,

@@ -2,12 +2,12 @@
 // the page's local storage. Where it cannot be read or written, the run's
 // own values stand in, as on a desktop without a data folder.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "platform/core/kept_score.h"
+#include "platform/core/kept_settings.h"
 #include "platform/platform.h"
 #include "platform/web/host_js.h"
 
@@ -19,22 +19,19 @@ constexpr const char* BestKey = "yuletrain.best";
 constexpr const char* SettingsKey = "yuletrain.settings";
 constexpr const char* ReplayKey = "yuletrain.best-game";
 
-struct Kept {
-  bool found = false;
-  bool readable = true;
-  std::string text;
-};
+constexpr const char* Refused = "the browser refuses it";
 
-Kept stored(const char* key) {
+std::string placeOf(const char* key) {
+  return std::string("the page's local storage (") + key + ")";
+}
+
+// What the page keeps under `key`.
+kept::Reading stored(const char* key) {
   int32_t ok = 1;
   std::unique_ptr<char, decltype(&std::free)> value(yule_storageGet(key, &ok), &std::free);
-  Kept kept;
-  kept.readable = ok != 0;
-  if (value) {
-    kept.found = true;
-    kept.text = value.get();
-  }
-  return kept;
+  if (ok == 0) return {kept::Reading::Is::Failed, {}, Refused};
+  if (!value) return {};
+  return {kept::Reading::Is::Text, value.get(), {}};
 }
 
 // The best score in the page's storage: what the shared keeper needs of a
@@ -44,24 +41,17 @@ class PageShelf : public kept::ScoreShelf {
  public:
   std::string folder() const override { return path(); }
   std::string whyNowhere() const override { return {}; }
-  std::string path() const override {
-    return std::string("the page's local storage (") + BestKey + ")";
-  }
-  kept::Reading read() override {
-    const Kept best = stored(BestKey);
-    if (!best.readable) return {kept::Reading::Is::Failed, {}, "the browser refuses it"};
-    if (!best.found) return {};
-    return {kept::Reading::Is::Text, best.text, {}};
-  }
+  std::string path() const override { return placeOf(BestKey); }
+  kept::Reading read() override { return stored(BestKey); }
   std::string hold() override { return {}; }
   void letGo() override {}
   std::string replace(int32_t score) override {
-    if (yule_storageSet(BestKey, decimalText(score).c_str()) != 0) return {};
-    return "the browser refuses it";
+    return yule_storageSet(BestKey, decimalText(score).c_str()) != 0 ? "" : Refused;
   }
   std::string remove() override {
-    if (yule_storageRemove(BestKey) != 0 || !stored(BestKey).found) return {};
-    return "the browser refuses it";
+    const bool gone =
+        yule_storageRemove(BestKey) != 0 || stored(BestKey).is == kept::Reading::Is::Missing;
+    return gone ? "" : Refused;
   }
 };
 
@@ -114,7 +104,7 @@ int32_t loadBestReplay(std::string& replay, std::string& problem) {
 
 int32_t forgetBestReplay() { return yule_storageRemove(ReplayKey) != 0 ? 1 : 0; }
 
-std::string bestReplayLocation() { return std::string("the page's local storage (") + ReplayKey + ")"; }
+std::string bestReplayLocation() { return placeOf(ReplayKey); }
 
 int32_t readReplayFile(const std::string&, std::string&, std::string& problem) {
   problem = "cannot be read: a browser's game reads no files";
@@ -125,20 +115,10 @@ int32_t unpackLinkBytes(const std::string&, std::string&) { return 0; }
 
 // ---------------------------------------------------------------- settings
 
-std::string settingsPlace() { return std::string("the page's local storage (") + SettingsKey + ")"; }
+std::string settingsPlace() { return placeOf(SettingsKey); }
 
 int32_t readSettings(std::string& text, std::string& problem) {
-  const Kept kept = stored(SettingsKey);
-  if (!kept.readable) {
-    problem = "the page's local storage cannot be read";
-    return SettingsUnreadable;
-  }
-  if (!kept.found) {
-    problem = "no settings kept yet";
-    return SettingsMissing;
-  }
-  text = kept.text;
-  return SettingsRead;
+  return kept::settingsFrom(stored(SettingsKey), settingsPlace(), text, problem);
 }
 
 int32_t writeSettings(const std::string& text, std::string& problem) {
