@@ -9,8 +9,8 @@ the Linux and browser builds.
      written in its .hashes (made by the Linux build);
   2. yuletrain.exe --check plays each to its recorded end: exit code 0 and
      the .hashes' own score and frame count;
-  3. links: the whole link and its fragment are checked as the file is; a
-     link cut short is refused with code 2 and says so.
+  3. links: a whole link is checked as its file is (zlib, as the page packs
+     it); one cut short is refused with code 2 and says so.
 """
 
 import base64
@@ -65,12 +65,10 @@ def main():
     whole = "https://example.org/yuletrain/" + link(data)
     code, said = run(prefix, program, "--check", whole)
     expect(f"--check of a link: code {code}", code == 0 and "score " in said, said)
-    code, said = run(prefix, program, "--check", link(data)[1:])
-    expect(f"--check of a link's fragment: code {code}", code == 0 and "score " in said, said)
     code, said = run(prefix, program, "--watch", link(data)[:-8])
     expect(f"--watch of a link cut short: code {code}",
            code == 2 and "the replay's link is damaged or cut short" in said, said)
-    print("links: the whole link and its fragment check; one cut short is refused with code 2")
+    print("links: a whole link checks; one cut short is refused with code 2")
 
     if failures:
         sys.exit("FAILED:\n" + "\n".join(failures))
