@@ -1,8 +1,9 @@
 // What the player keeps on Windows: settings.ini, best-score and the best
-// game's replay, best-game.ytrp, in %APPDATA%\Yuletrain. A file is replaced whole: a temporary file beside
-// it, written and flushed, then moved over the old one with write-through,
-// so a crash leaves the old file or the new one. Games ending at once take
-// turns at the best score by a lock file, waited for a bounded time only.
+// game's replay, best-game.ytrp, in %APPDATA%\Yuletrain. A file is replaced
+// whole: a temporary file beside it, written and flushed, then moved over the
+// old one with write-through, so a crash leaves the old file or the new one.
+// Games ending at once take turns at the best score by a lock file, waited
+// for a bounded time only.
 #include <windows.h>
 #include <shlobj.h>
 
