@@ -87,6 +87,14 @@ std::string narrow(const std::wstring& text) {
   return result;
 }
 
+std::wstring wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0);
+  std::wstring result(size_t(std::max(length, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), int(text.size()), result.data(), length);
+  return result;
+}
+
 std::string why(DWORD error) {
   wchar_t* words = nullptr;
   const DWORD length = FormatMessageW(
@@ -172,6 +180,17 @@ Reading reading(const std::wstring& path, size_t limit) {
   return read;
 }
 
+DWORD readable(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return 0;
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
+}
+
 DWORD replaceFile(const std::wstring& path, const std::string& text) {
   const std::wstring temporary = path + L".new" + std::to_wstring(GetCurrentProcessId());
   const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -192,6 +211,12 @@ DWORD replaceFile(const std::wstring& path, const std::string& text) {
     return error != 0 ? error : ERROR_WRITE_FAULT;
   }
   return 0;
+}
+
+DWORD removeFile(const std::wstring& path) {
+  if (DeleteFileW(path.c_str())) return 0;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
 }
 
 Lock::Lock(const std::wstring& path) {

@@ -19,8 +19,10 @@ namespace platform::kept {
 // The longest the end of a run waits for the saves handed on.
 inline constexpr std::chrono::milliseconds SaveBound{10000};
 
-// UTF-8 for a wide text, as messages and platform.h's strings want it.
+// UTF-8 for a wide text, as messages and platform.h's strings want it,
+// and back.
 std::string narrow(const std::wstring& text);
+std::wstring wide(const std::string& text);
 // The system's words for an error code, on one line.
 std::string why(DWORD error);
 
@@ -36,9 +38,14 @@ DWORD makeFolders(const std::wstring& folder);
 DWORD readFile(const std::wstring& path, size_t limit, std::string& text);
 // The same, as the shared rules take it.
 Reading reading(const std::wstring& path, size_t limit);
+// 0 when the file at `path` can be read or is not there; else the error:
+// what cannot be read is never replaced.
+DWORD readable(const std::wstring& path);
 // Puts `text` in place of the file: 0, or the error that stopped it (the
 // temporary file is gone then).
 DWORD replaceFile(const std::wstring& path, const std::string& text);
+// 0 when no file is at `path` any more; else the error.
+DWORD removeFile(const std::wstring& path);
 
 // The lock file at `path`, held exclusively until destroyed; not held when
 // another game keeps it past a second.

@@ -1,6 +1,7 @@
-// What the player keeps on Windows: settings.ini and best-score in
-// %APPDATA%\Yuletrain (the file work is in kept_file.h; what a score and
-// the settings mean is the shared keeper's and the game's).
+// What the player keeps on Windows: settings.ini, best-score and the best
+// game's replay, best-game.ytrp, in %APPDATA%\Yuletrain (the file work is in
+// kept_file.h; what a score and the settings mean is the shared keeper's and
+// the game's).
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -17,6 +18,7 @@ namespace platform {
 namespace {
 
 constexpr wchar_t SettingsName[] = L"settings.ini";
+constexpr wchar_t ReplayName[] = L"best-game.ytrp";
 constexpr const char* NoFolder = "there is no application data folder";
 
 }  // namespace
@@ -49,10 +51,8 @@ std::string FileShelf::replace(int32_t score) {
 // before the reset.
 std::string FileShelf::remove() {
   const kept::Lock lock(kept::pathIn(folder_, LockName));
-  if (DeleteFileW(kept::pathIn(folder_, FileName).c_str())) return {};
-  const DWORD error = GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {};
-  return kept::why(error);
+  const DWORD error = kept::removeFile(kept::pathIn(folder_, FileName));
+  return error == 0 ? std::string() : kept::why(error);
 }
 
 }  // namespace best
@@ -62,6 +62,14 @@ namespace {
 using best::FileShelf;
 
 kept::BestKeeper keeper;
+// Where nothing can be kept, the run keeps its best game itself.
+std::string runReplay;
+
+// Why a replay's file was not read, for people.
+std::string replayUnread(DWORD error) {
+  return error == ERROR_FILE_TOO_LARGE ? std::string("is far too large to be a Yuletrain replay")
+                                       : "cannot be read (" + kept::why(error) + ")";
+}
 
 }  // namespace
 
@@ -99,6 +107,76 @@ std::string bestScoreLocation() {
   const std::wstring folder = kept::gameFolder();
   return folder.empty() ? std::string() : FileShelf(folder).path();
 }
+
+// ---------------------------------------------------------------- the best game's replay
+
+// After the score's own save, under its lock: only the game whose score is
+// the best kept then leaves its replay, whole or not at all, and never over
+// a file that cannot be read.
+int32_t keepBestReplay(int32_t score, const std::string& replay) {
+  const std::wstring folder = kept::gameFolder();
+  if (folder.empty()) {
+    runReplay = replay;
+    return 1;
+  }
+  kept::saveLater([folder, score, replay] {
+    const std::wstring path = kept::pathIn(folder, ReplayName);
+    FileShelf shelf(folder);
+    std::string why = shelf.hold();
+    if (why.empty()) {
+      if (!kept::BestKeeper::holds(shelf, score)) return;
+      DWORD error = kept::readable(path);
+      if (error == 0) error = kept::replaceFile(path, replay);
+      if (error != 0) why = kept::why(error);
+    }
+    if (!why.empty())
+      std::fprintf(stderr, "yuletrain: cannot keep the best game's replay in %s: %s\n",
+                   kept::narrow(path).c_str(), why.c_str());
+  });
+  return 1;
+}
+
+int32_t loadBestReplay(std::string& replay, std::string& problem) {
+  kept::finishSaves(kept::SaveBound);
+  const std::wstring folder = kept::gameFolder();
+  if (folder.empty()) {
+    replay = runReplay;
+    return replay.empty() ? 0 : 1;
+  }
+  const std::wstring path = kept::pathIn(folder, ReplayName);
+  const DWORD error = kept::readFile(path, ReplayFileLimit, replay);
+  if (error == 0) return 1;
+  if (error == ERROR_FILE_NOT_FOUND) return 0;
+  problem = kept::narrow(path) + " " + replayUnread(error);
+  return -1;
+}
+
+int32_t forgetBestReplay() {
+  kept::finishSaves(kept::SaveBound);
+  runReplay.clear();
+  const std::wstring folder = kept::gameFolder();
+  if (folder.empty()) return 1;
+  const std::wstring path = kept::pathIn(folder, ReplayName);
+  const DWORD error = kept::removeFile(path);
+  if (error == 0) return 1;
+  std::fprintf(stderr, "yuletrain: cannot remove %s: %s\n", kept::narrow(path).c_str(),
+               kept::why(error).c_str());
+  return 0;
+}
+
+std::string bestReplayLocation() {
+  const std::wstring folder = kept::gameFolder();
+  return folder.empty() ? std::string() : kept::narrow(kept::pathIn(folder, ReplayName));
+}
+
+int32_t readReplayFile(const std::string& path, std::string& bytes, std::string& problem) {
+  const DWORD error = kept::readFile(kept::wide(path), ReplayFileLimit, bytes);
+  if (error == 0) return 1;
+  problem = replayUnread(error);
+  return 0;
+}
+
+std::string replayToWatch() { return {}; }
 
 // ---------------------------------------------------------------- settings
 
