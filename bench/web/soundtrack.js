@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 // What a second of the carol costs: the same program native, compiled by the
-// web build and run under Node.js, and in headless Chromium's page. Native
-// and Node take turns, Rounds times each, so that a machine busy with other
-// work weighs on both alike; each round gives the median of seven runs, and
+// web build and run under Node.js, and in headless Chromium's page. The
+// three take turns, Rounds times each, so that a machine busy with other
+// work weighs on all alike; each round gives the median of nine runs, and
 // the table the median of the rounds. Node's figures are processor time, as
 // the native ones; a page can tell only wall time, so Chromium's row is wall
 // time beside native wall time.
@@ -31,28 +31,23 @@ function run(program, args) {
     { encoding: 'utf8', timeout: 300000, stdio: ['ignore', 'pipe', 'inherit'] });
 }
 
-async function inChromium(benchDir) {
-  const server = await h.startServer(benchDir);
-  let chromium;
-  const figures = {};
+// One run of the bench page, its figures added to `into`.
+async function inChromium(browser, origin, into) {
+  const page = await browser.newPage();
   try {
-    chromium = await h.launchBrowser();
-    const page = await chromium.browser.newPage();
     const errors = [];
     let lines = '';
     page.on('pageerror', (error) => errors.push(error.message));
     page.on('console', (message) => { lines += `${message.text()}\n`; });
-    await page.goto(`${server.origin}/soundtrack.html`, { waitUntil: 'load', timeout: 60000 });
+    await page.goto(`${origin}/soundtrack.html`, { waitUntil: 'load', timeout: 60000 });
     await h.waitFor('the bench page\'s figures', () => {
       h.check(errors.length === 0, `the bench page failed: ${errors.join('; ')}`);
       return /^cost mix /m.test(lines);
     }, 180000, 200);
-    parse(lines, figures);
+    parse(lines, into);
   } finally {
-    if (chromium) await chromium.close();
-    await server.stop();
+    await page.close();
   }
-  return figures;
 }
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
@@ -71,12 +66,21 @@ async function main() {
   }
   const native = {};
   const node = {};
-  for (let round = 0; round < Rounds; ++round) {
-    parse(run(nativeBench, []), native);
-    // emscripten's loader would fetch the .wasm through Node's own fetch, which takes no path.
-    parse(run(process.execPath, ['--no-experimental-fetch', path.join(benchDir, 'soundtrack_web.js')]), node);
+  const page = {};
+  const server = await h.startServer(benchDir);
+  let chromium;
+  try {
+    chromium = await h.launchBrowser();
+    for (let round = 0; round < Rounds; ++round) {
+      parse(run(nativeBench, []), native);
+      // emscripten's loader would fetch the .wasm through Node's own fetch, which takes no path.
+      parse(run(process.execPath, ['--no-experimental-fetch', path.join(benchDir, 'soundtrack_web.js')]), node);
+      await inChromium(chromium.browser, server.origin, page);
+    }
+  } finally {
+    if (chromium) await chromium.close();
+    await server.stop();
   }
-  const page = await inChromium(benchDir);
   for (const [name, figures] of [['native', native], ['Node', node], ['Chromium', page]])
     h.check(figures.ours && figures.mix, `no figures from ${name}`);
 
@@ -99,7 +103,7 @@ async function main() {
   }
   console.log(table(rows));
   console.log(`ours: the player alone; mix: the player through the game's mixer and limiter. ` +
-              `Medians of ${Rounds} rounds native and under Node, taken in turns.`);
+              `Medians of ${Rounds} rounds, native, Node and Chromium taking turns.`);
 }
 
 main().catch((error) => {
