@@ -177,9 +177,9 @@ mergeInto(LibraryManager.library, {
     // The mix is made here, by the game's own mixer in WebAssembly, a block
     // at a time as the worklet asks for it; the worklet only plays it. What
     // a frame starts is mixed into the next block asked for, behind what is
-    // queued: at most Queued frames (29 ms), one render quantum (3 ms) and
-    // the context's own latency, so it is heard within 50 ms. A suspended
-    // (hidden) page asks for nothing.
+    // queued: at most Queued frames (17 ms) and one render quantum (3 ms),
+    // before the context's own latency. A suspended (hidden) page asks for
+    // nothing.
     sendMix: function(node, frames) {
       var H = YuleHost;
       if (H.mixFrames < frames) {
@@ -198,8 +198,8 @@ mergeInto(LibraryManager.library, {
     noteQueue: function(account) {
       var y = typeof window !== 'undefined' && window.yuletrain;
       if (!y) return;
-      y.audioQueue = {deepest: account.deepest, starved: account.starved, quantum: account.quantum,
-                      rate: YuleHost.audio ? YuleHost.audio.sampleRate : 0};
+      y.audioQueue = {deepest: account.deepest, starved: account.starved, played: account.played,
+                      quantum: account.quantum, rate: YuleHost.audio ? YuleHost.audio.sampleRate : 0};
     },
 
     workletUrl: function() {
@@ -211,7 +211,7 @@ mergeInto(LibraryManager.library, {
     // 16-bit stereo, asks for more before they run out, and plays silence
     // when none has come. Each request carries its account (see noteQueue).
     mixProcessor: function() {
-      var Block = 256, Queued = 1280;
+      var Block = 256, Queued = 768;
       class YuleMix extends AudioWorkletProcessor {
         constructor() {
           super();
@@ -221,6 +221,7 @@ mergeInto(LibraryManager.library, {
           this.asked = 0;
           this.deepest = 0;
           this.starved = 0;
+          this.played = 0;
           this.fed = false;
           var self = this;
           this.port.onmessage = function(event) {
@@ -233,6 +234,7 @@ mergeInto(LibraryManager.library, {
         }
         process(inputs, outputs) {
           var left = outputs[0][0], right = outputs[0][1];
+          this.played += left.length;
           for (var i = 0; i < left.length; ++i) {
             var block = this.blocks[0];
             if (!block) {
@@ -254,7 +256,7 @@ mergeInto(LibraryManager.library, {
             wanted -= wanted % Block;
             this.asked += wanted;
             this.port.postMessage({frames: wanted, deepest: this.deepest, starved: this.starved,
-                                   quantum: left.length});
+                                   played: this.played, quantum: left.length});
           }
           return true;
         }

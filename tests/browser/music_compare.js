@@ -8,6 +8,8 @@
 
 const Window = 4096;  // 93 ms at 44100 Hz
 const Rate = 44100;
+// The carol's intro and first pass take 20.4 s; then it goes round again.
+const LoopPoint = 20.4 * Rate;
 // A window is placed in the desktop's music where the two correlate at
 // least this well; a different player's rendering of the same notes still
 // does, so level and timbre are then measured, not the placing.
@@ -58,11 +60,11 @@ function likeness(heard, desktop, at, lag) {
   return dot / Math.sqrt(energy(heard, at, Window) * energy(desktop, from, Window) || 1);
 }
 
-// The lag in [least, least + reach) where the desktop's music best matches
-// heard[at, at + Window), by one cross-correlation through the FFT.
-function bestLag(heard, desktop, at, least, reach) {
-  const from = Math.max(0, at - least - reach);
-  const to = Math.min(desktop.length, at - least + Window);
+// Where in desktop[lo, hi] heard[at, at + Window) best matches, by one
+// normalized cross-correlation through the FFT.
+function bestPlace(heard, desktop, at, lo, hi) {
+  const from = Math.max(0, lo);
+  const to = Math.min(desktop.length, hi + Window);
   let n = 1;
   while (n < to - from + Window) n *= 2;
   const ar = new Float64Array(n), ai = new Float64Array(n);
@@ -79,14 +81,22 @@ function bestLag(heard, desktop, at, least, reach) {
     ai[k] = -i;
   }
   fft(ar, ai);
-  let best = -Infinity, bestShift = 0;
+  // Normalized by the desktop's energy under the window at each shift, so
+  // that a loud passage does not win over the matching one.
+  let best = -Infinity, place = from;
+  let under = energy(desktop, from, Window);
   for (let shift = 0; shift + Window <= to - from; ++shift) {
-    if (ar[shift] > best) {
-      best = ar[shift];
-      bestShift = shift;
+    if (shift > 0) {
+      const out = desktop[from + shift - 1], into = desktop[from + shift + Window - 1];
+      under += into * into - out * out;
+    }
+    const score = ar[shift] / Math.sqrt(Math.max(under, 1e-9));
+    if (score > best) {
+      best = score;
+      place = from + shift;
     }
   }
-  return at - (from + bestShift);
+  return place;
 }
 
 function hasGap(x, at) {
@@ -137,24 +147,29 @@ const percentile = (v, p) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1,
 // rendering from the song's first frame. Each window of heard with no gap
 // in it is placed in the desktop's music and measured against it.
 function compareMusic(heard, desktop) {
-  const first = heard.findIndex((v) => v !== 0);
-  const start = desktop.findIndex((v) => v !== 0);
   const windows = [];
-  let lag = first - start;
+  let lag = null;
   let skipped = 0;
-  for (let at = Math.max(first, 0); at + Window <= heard.length; at += Window) {
-    if (first < 0 || hasGap(heard, at) || energy(heard, at, Window) === 0) {
+  for (let at = 0; at + Window <= heard.length; at += Window) {
+    if (hasGap(heard, at) || energy(heard, at, Window) === 0) {
       ++skipped;
       continue;
     }
-    // A gap only ever holds the music back: it is found later, never earlier.
-    // Most gaps are a few render quanta: a short search first.
-    for (const reach of [2 * Window, 2 * Rate]) {
-      if (likeness(heard, desktop, at, lag) < 0.99) lag = bestLag(heard, desktop, at, lag, reach);
+    if (lag === null) {
+      // The first window anywhere in the song's first ten seconds.
+      lag = at - bestPlace(heard, desktop, at, 0, 10 * Rate);
+    } else {
+      // A gap only ever holds the music back: it is found later, never
+      // earlier. Most gaps are a few render quanta: a short search first.
+      for (const reach of [2 * Window, 2 * Rate]) {
+        if (likeness(heard, desktop, at, lag) < 0.99) lag = at - bestPlace(heard, desktop, at, at - lag - reach, at - lag);
+      }
     }
     const match = likeness(heard, desktop, at, lag);
     if (match < Placed) {
       windows.push({ match });
+      // Until one window is placed, each is looked for afresh.
+      if (!windows.some((w) => w.match >= Placed)) lag = null;
       continue;
     }
     const from = at - lag;
@@ -183,4 +198,4 @@ function compareMusic(heard, desktop) {
   };
 }
 
-module.exports = { compareMusic, Window, Rate };
+module.exports = { compareMusic, LoopPoint };
