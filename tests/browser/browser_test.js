@@ -13,14 +13,13 @@
 //      them starts the sound;
 //   3. the title music, past its loop point, is the desktop's: found in the
 //      desktop's rendering by cross-correlation, its level and third-octave
-//      spectrum measured against it; an effect is heard within 50 ms of the
-//      frame that plays it (the worklet's deepest queue, its render quantum
-//      and the context's latencies); a hidden page is silent and sounds again
-//      when shown;
-//   3b. a click on the large Santa darkens the screen, then the game is on,
-//      and the start fade leaves silence;
+//      spectrum measured against it; what the page queues ahead of an
+//      effect (the worklet's deepest queue and its render quantum, beside
+//      the context's latencies); a click on the large Santa darkens the
+//      screen, then the game is on, and the start fade leaves silence;
 //   4. the cursor on the front Santa makes it jump;
-//   5. left alone, the game ends: "Game Over", the fade, the title again;
+//   5. left alone, the game ends: "Game Over", the fade, the title again,
+//      whose music stops while the page is hidden and plays when shown;
 //   6. Escape, pressed and let go, ends the game: the page says so and the
 //      canvas stops; its button plays again, and there Escape pressed and
 //      let go inside one frame ends the game too;
@@ -489,13 +488,14 @@ async function main() {
     }, { timeout: 90000, polling: 250 }, TitleFrames);
     await checkEffectLatency(s, queueAtStart);
     const titleHeard = Float32Array.from(await tapped(s, 0, await tappedFrames(s)));
-    await hiddenIsSilent(s, chromium.browser);
     const checkFade = await startGame(s);
     await checkSilenceAfterFade(s);
     await frontSantaJumps(s);
     await gameEnds(s);
     checkFade();
     checkTitleMusic(titleHeard, desktopTitle(renderAudio, workdir));
+    // Back on the title, its music playing.
+    await hiddenIsSilent(s, chromium.browser);
     await escapeEnds(s);
     check(s.errors.length === 0, s.errors.join('\n'));
     await page.close();
