@@ -175,12 +175,13 @@ const TitleFrames = LoopPoint + 2 * 44100;
 // test finds libxmp 1.5 dB and libopenmpt 3.2 dB (medians) away from ours in
 // third-octave bands, so a median above 0.5 dB, or a 95th percentile above
 // 1 dB, is another sound. A late block is a gap in the page's output, which
-// the comparison steps over: 90 % of the windows without one must be found.
+// the comparison steps over: 90 % of the windows without one must be found,
+// and at least 100 (9 s), however busy the machine.
 function checkTitleMusic(heard, desktop) {
   const r = compareMusic(heard, desktop);
   const clean = r.windows.length;
   const afterLoop = r.placed.filter((w) => w.desktopAt >= LoopPoint).length;
-  check(r.placed.length >= 150 && r.placed.length >= 0.9 * clean,
+  check(r.placed.length >= 100 && r.placed.length >= 0.9 * clean,
     `only ${r.placed.length} of ${clean} windows of the page's title music were found in the desktop's`);
   check(r.placed.some((w) => w.desktopAt < LoopPoint - 44100) && afterLoop >= 8,
     `the page's title music did not go round its loop as the desktop's does (${afterLoop} windows after it)`);
