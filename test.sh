@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing (tools/setup.sh test), then builds and runs every
 # test of the game:
+#   0. the conventions: every C++ file as .clang-format lays it out
+#      (tools/format --check), every test docs/HACKING.md names defined;
 #   1. the build with warnings as errors and every ctest test (unit, audio,
 #      window and end-to-end tests under Xvfb);
 #   2. the browser build: the site, its unit tests in WebAssembly under Node,
@@ -28,6 +30,11 @@ stage() {
   stage_started=$SECONDS
 }
 stage_took() { echo "---- $((SECONDS - stage_started)) s"; }
+
+stage "conventions: the C++ layout, the tests docs/HACKING.md names"
+tools/format --check
+tools/check_pinned_tests
+stage_took
 
 stage "build and test"
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYULE_WERROR=ON >/dev/null
