@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing (tools/setup.sh test), then builds and runs every
 # test of the game:
-#   0. the conventions: every C++ file as .clang-format lays it out
+#   1. the conventions: every C++ file as .clang-format lays it out
 #      (tools/format --check), every test docs/HACKING.md names defined;
-#   1. the build with warnings as errors and every ctest test (unit, audio,
+#   2. the build with warnings as errors and every ctest test (unit, audio,
 #      window and end-to-end tests under Xvfb);
-#   2. the browser build: the site, its unit tests in WebAssembly under Node,
+#   3. the browser build: the site, its unit tests in WebAssembly under Node,
 #      and the game played in headless Chromium;
-#   3. the Windows build (MinGW-w64): the program, the zip and the installer,
+#   4. the Windows build (MinGW-w64): the program, the zip and the installer,
 #      its unit tests and the game played under Wine;
-#   4. the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   5. the audio tests under ThreadSanitizer;
-#   6. the fuzz targets, for FUZZ_SECONDS (20) each;
-#   7. the Debian package: lintian, its files, and the packaged game played
+#   5. the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   6. the audio tests under ThreadSanitizer;
+#   7. the fuzz targets, for FUZZ_SECONDS (20) each;
+#   8. the Debian package: lintian, its files, and the packaged game played
 #      end to end (unpacked into a temporary root; installed, played and
 #      removed with apt only when CI=true).
 set -euo pipefail
