@@ -183,9 +183,10 @@ TEST(SoundtrackPlayer, ASampleChangedUnderAVoicePastItsEndLoopsOrEnds) {
     ASSERT_EQ(player.row(), 6);
     // The same level a quarter of the long sample's: the short one's.
     const int32_t expected = loops ? longLevel / 4 : 0;
-    const auto wrong = std::find_if(after.begin(), after.end(), [&](int32_t v) { return v != expected; });
-    EXPECT_TRUE(wrong == after.end()) << "frame " << (wrong - after.begin()) / 2 << " is " << *wrong
-                                      << ", not " << expected;
+    const auto wrong =
+        std::find_if(after.begin(), after.end(), [&](int32_t v) { return v != expected; });
+    EXPECT_TRUE(wrong == after.end())
+        << "frame " << (wrong - after.begin()) / 2 << " is " << *wrong << ", not " << expected;
   }
 }
 
