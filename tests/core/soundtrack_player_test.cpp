@@ -160,7 +160,8 @@ xm::Module sampleChangedUnderTheVoice(bool shortLoops) {
   // Looped, it is an 8-sample loop from its start, laid out as the reader
   // lays one out: carried on to 16 samples, a position at 12 going back 8.
   shortOne.loops = shortLoops;
-  if (shortLoops) shortOne.wrapAt = 12, shortOne.wrapBy = 8;
+  shortOne.wrapAt = shortLoops ? 12 : 0;
+  shortOne.wrapBy = shortLoops ? 8 : 0;
   instrument.samples = {longOne, shortOne};
   m.instruments = {instrument};
   return m;
