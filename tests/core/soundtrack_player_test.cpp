@@ -1,8 +1,8 @@
 // The soundtrack player's own promises, on every host these tests are built
 // for (the desktop's compilers and WebAssembly): the module reader refuses
 // what it cannot play without reading past the bytes it was given, the
-// resampler leaves a tone's images 60 dB under it, and the title's mix is
-// the same samples everywhere.
+// resampler leaves a tone's images 60 dB under it, a voice never reads past
+// the sample it plays, and the title's mix is the same samples everywhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "platform/core/jcalg1.h"
 #include "platform/core/resampler.h"
 #include "platform/core/xm_module.h"
+#include "platform/core/xm_player.h"
 #include "platform/platform.h"
 #include "tests/support/audio_fft.h"
 #include "tests/support/audio_render.h"
@@ -64,9 +65,9 @@ TEST(ModuleReader, EveryCutShortModuleIsRefused) {
   }
 }
 
-// The largest image of a 1 kHz tone against the tone, in dB, from a
+// The largest image of a tone at `hz` against the tone, in dB, from a
 // Blackman-Harris window over `pcm`.
-double imagesUnderTone(const std::vector<double>& pcm, double rate) {
+double imagesUnderTone(const std::vector<double>& pcm, double rate, double hz = 1000.0) {
   std::vector<double> w(pcm.size());
   for (size_t i = 0; i < w.size(); ++i) {
     const double x = 2.0 * std::numbers::pi * double(i) / double(w.size());
@@ -76,25 +77,36 @@ double imagesUnderTone(const std::vector<double>& pcm, double rate) {
   const double bin = rate / double(2 * (power.size() - 1));
   double tone = 0, image = 0;
   for (size_t k = 0; k < power.size(); ++k) {
-    const double hz = double(k) * bin;
-    if (std::abs(hz - 1000.0) < 40.0) tone = std::max(tone, power[k]);
-    else if (hz > 40.0) image = std::max(image, power[k]);
+    const double at = double(k) * bin;
+    if (std::abs(at - hz) < 40.0) tone = std::max(tone, power[k]);
+    else if (at > 40.0) image = std::max(image, power[k]);
   }
   return 10.0 * std::log10(image / tone);
 }
 
 TEST(Resampler, ImagesOfAOneKilohertzToneLieSixtyDecibelsUnder) {
-  // The soundtrack's way: a sample at C-4's 8363 Hz, and a little higher.
-  for (const double source : {8363.0, 11025.0, 16726.0}) {
-    std::vector<int16_t> tone(static_cast<size_t>(source));
+  // The soundtrack's way: a sample of a 1 kHz tone played at its own rate
+  // (C-4's 8363 Hz, and a little higher), and the C-4 sample played high:
+  // C-6, then B-7, the keyboard's highest note, which reads 2.9 samples an
+  // output frame, and 4 a frame, the tone 21 kHz out, near the output's limit.
+  const double b7 = 8363.0 * std::pow(2.0, 47.0 / 12.0) / platform::MixRate;
+  const struct {
+    double source, step;
+  } cases[] = {{8363.0, 8363.0 / platform::MixRate}, {11025.0, 11025.0 / platform::MixRate},
+               {16726.0, 16726.0 / platform::MixRate}, {8363.0, 4 * 8363.0 / platform::MixRate},
+               {8363.0, b7}, {8363.0, 4.0}};
+  for (const auto& c : cases) {
+    const double first = c.source / 4;  // clear of the lead-in
+    std::vector<int16_t> tone(static_cast<size_t>(first + 16384 * c.step) + resampler::Taps);
     for (size_t i = 0; i < tone.size(); ++i)
-      tone[i] = int16_t(std::lround(16000.0 * std::sin(2.0 * std::numbers::pi * 1000.0 * double(i) / source)));
+      tone[i] = int16_t(std::lround(16000.0 * std::sin(2.0 * std::numbers::pi * 1000.0 * double(i) / c.source)));
     const std::vector<int16_t> wave = resampler::padded(tone);
-    const uint64_t step = uint64_t(source * 4294967296.0 / platform::MixRate);
+    const uint64_t step = uint64_t(c.step * 4294967296.0);
     std::vector<double> out;
-    for (uint64_t at = uint64_t(source / 4) << 32; out.size() < 16384; at += step)
+    for (uint64_t at = uint64_t(first) << 32; out.size() < 16384; at += step)
       out.push_back(resampler::at(resampler::kernel(), wave.data() + resampler::Pad, at) / 32768.0);
-    EXPECT_LT(imagesUnderTone(out, platform::MixRate), -60.0) << source << " Hz";
+    const double hz = 1000.0 * c.step * platform::MixRate / c.source;
+    EXPECT_LT(imagesUnderTone(out, platform::MixRate, hz), -60.0) << c.source << " Hz at step " << c.step;
   }
 }
 
@@ -118,6 +130,65 @@ TEST(Resampler, TheEffectsMixerLeavesImagesSixtyDecibelsUnder) {
   for (size_t i = 0; i < pcm.size(); i += 2) left.push_back(pcm[i] / 32768.0);
   EXPECT_LT(imagesUnderTone(left, platform::MixRate), -60.0);
   platform::resetAudio();
+}
+
+// One channel, one instrument of two samples at a constant level: a long
+// one at 8192 for the notes below C-4, and a short one at 2048 for the rest,
+// whose relative note takes every note it plays off the keyboard. Row 0 plays
+// the long sample slowly, a row a tick; row 1's note changes the sample under
+// the voice without moving it, some 20 samples in: past the short sample's
+// end, within reach of the lead-out its wave is padded with.
+xm::Module sampleChangedUnderTheVoice(bool shortLoops) {
+  xm::Module m;
+  m.channels = 1;
+  m.speed = 1;
+  m.orders = {0};
+  xm::Pattern pattern;
+  pattern.rows = 8;
+  pattern.cells.resize(8);
+  pattern.cells[0] = {12, 1, 0, 0, 0};
+  pattern.cells[1] = {60, 0, 0, 0, 0};
+  m.patterns = {pattern};
+  xm::Instrument instrument;
+  std::fill(instrument.sampleForNote.begin() + 48, instrument.sampleForNote.end(), uint8_t(1));
+  xm::Sample longOne, shortOne;
+  longOne.length = 4096;
+  longOne.wave = resampler::padded(std::vector<int16_t>(4096, 8192));
+  shortOne.length = 16;
+  shortOne.wave = resampler::padded(std::vector<int16_t>(16, 2048));
+  shortOne.relativeNote = 95;
+  // Looped, it is an 8-sample loop from its start, laid out as the reader
+  // lays one out: carried on to 16 samples, a position at 12 going back 8.
+  shortOne.loops = shortLoops;
+  shortOne.wrapAt = shortLoops ? 12 : 0;
+  shortOne.wrapBy = shortLoops ? 8 : 0;
+  instrument.samples = {longOne, shortOne};
+  m.instruments = {instrument};
+  return m;
+}
+
+// A voice left past the end of the sample it now plays goes back by whole
+// loops into a looped one and plays its loop, or falls silent on an unlooped
+// one: from the row's first frame, nothing past the wave read (the sanitizer
+// builds watch every read).
+TEST(SoundtrackPlayer, ASampleChangedUnderAVoicePastItsEndLoopsOrEnds) {
+  constexpr int32_t Tick = 882;  // frames a tick at tempo 125
+  for (const bool loops : {true, false}) {
+    SCOPED_TRACE(loops ? "looped" : "unlooped");
+    xm::Player player(sampleChangedUnderTheVoice(loops));
+    std::vector<int32_t> before(2 * Tick, 0), after(6 * 2 * Tick, 0);
+    player.render(before.data(), Tick);
+    const int32_t longLevel = before.back();
+    ASSERT_GT(longLevel, 0);
+    player.render(after.data(), int32_t(after.size() / 2));
+    ASSERT_EQ(player.row(), 6);
+    // The same level a quarter of the long sample's: the short one's.
+    const int32_t expected = loops ? longLevel / 4 : 0;
+    const auto wrong =
+        std::find_if(after.begin(), after.end(), [&](int32_t v) { return v != expected; });
+    EXPECT_TRUE(wrong == after.end())
+        << "frame " << (wrong - after.begin()) / 2 << " is " << *wrong << ", not " << expected;
+  }
 }
 
 // 60 s of the title's mix hashed: one constant for gcc and clang on x86-64
