@@ -3,8 +3,8 @@
 #include "game/pass.h"
 #include "game/shell.h"
 #include "media/catalogue.h"
-#include "platform/platform.h"
 #include "platform/core/screen.h"
+#include "platform/platform.h"
 #include "screens/ticker.h"
 #include "screens/title.h"
 

@@ -103,9 +103,8 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& arguments) {
       return fail("unexpected argument '" + shown(argument) + "'");
     const size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    const OptionRule* rule = argument.starts_with("--") || equals == std::string_view::npos
-                                 ? findRule(name)
-                                 : nullptr;
+    const OptionRule* rule =
+        argument.starts_with("--") || equals == std::string_view::npos ? findRule(name) : nullptr;
     if (rule == nullptr) return fail("unknown option '" + shown(argument) + "'");
     std::string_view value;
     if (rule->value == nullptr) {
@@ -127,7 +126,8 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& arguments) {
 std::string usageLine() {
   std::string line = "usage: yuletrain";
   for (const OptionRule& rule : rules)
-    line += std::string(" [") + rule.name + (rule.value != nullptr ? std::string(" ") + rule.value : "") + "]";
+    line += std::string(" [") + rule.name +
+            (rule.value != nullptr ? std::string(" ") + rule.value : "") + "]";
   return line + "\n";
 }
 
@@ -153,7 +153,10 @@ std::string helpText(const std::vector<KeptFile>& files) {
       "  Escape              quit (when let go)\n"
       "\nFiles:\n";
   for (const KeptFile& file : files)
-    text += "  " + (file.place.empty() ? std::string("(none: neither an XDG folder nor HOME is an absolute path)") : file.place) +
+    text += "  " +
+            (file.place.empty()
+                 ? std::string("(none: neither an XDG folder nor HOME is an absolute path)")
+                 : file.place) +
             "\n      " + file.holds + "\n";
   return text;
 }

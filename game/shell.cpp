@@ -8,8 +8,8 @@
 #include "game/desktop.h"
 #include "game/pass.h"
 #include "game/watch.h"
-#include "model/records.h"
 #include "media/catalogue.h"
+#include "model/records.h"
 #include "platform/platform.h"
 
 namespace game {
@@ -37,8 +37,8 @@ bool openWindow(int32_t scale) {
   // The outer corner, frame included, goes here, as the game always did.
   const int32_t x = (desktopWidth() - ScreenWidth * scale) >> 1;
   const int32_t y = (desktopHeight() - ScreenHeight * scale) >> 1;
-  g.gameWindow = openGameWindow(0, x, y, ScreenWidth, ScreenHeight,
-                                WindowCaption | WindowSysMenu, windowCaption(g.bestScore).c_str());
+  g.gameWindow = openGameWindow(0, x, y, ScreenWidth, ScreenHeight, WindowCaption | WindowSysMenu,
+                                windowCaption(g.bestScore).c_str());
   return g.gameWindow != 0;
 }
 

@@ -10,8 +10,8 @@ using namespace platform;
 
 Font createFont(const char* face, int32_t height, int32_t flags) {
   const std::string name = face;  // the system font maker gets its own copy
-  return CreateFontA(height, (flags & 1) ? 700 : 0, (flags & 2) ? 1 : 0,
-                     (flags & 4) ? 1 : 0, (flags & 8) ? 1 : 0, name.c_str());
+  return CreateFontA(height, (flags & 1) ? 700 : 0, (flags & 2) ? 1 : 0, (flags & 4) ? 1 : 0,
+                     (flags & 8) ? 1 : 0, name.c_str());
 }
 
 Fonts makeFonts() {
@@ -51,8 +51,7 @@ void makeSprites() {
   keyedPicture(SpriteSnowStrip, snowStripBmp, snowStripBmpSize, 255, 0, 0);
   picture(SpriteNightSky, nightSkyBmp, nightSkyBmpSize);
   keyedPicture(SpriteMountains, mountainsBmp, mountainsBmpSize, 255, 0, 0);
-  keyedPicture(SpriteMountainsMirrored, mountainsMirroredBmp, mountainsMirroredBmpSize, 255, 0,
-               0);
+  keyedPicture(SpriteMountainsMirrored, mountainsMirroredBmp, mountainsMirroredBmpSize, 255, 0, 0);
   picture(SpriteTitlePicture, titlePictureBmp, titlePictureBmpSize);
   picture(SpriteBigSanta, bigSantaBmp, bigSantaBmpSize, ModeScalableSource);
   setColorKey(SpriteBigSanta, 33, 158, 0);

@@ -67,13 +67,15 @@ int32_t BestKeeper::raiseRunBest(int32_t score) {
 KeptScore BestKeeper::readKept(ScoreShelf& shelf) {
   const Reading reading = shelf.read();
   switch (reading.is) {
-    case Reading::Is::Missing: return {Found::Missing, 0};
+    case Reading::Is::Missing:
+      return {Found::Missing, 0};
     case Reading::Is::Failed:
       tellUnreadable(shelf.path(), "cannot be read (" + reading.why +
                                        "); it is left as it is, and this run's best is kept "
                                        "for this run only");
       return {Found::Unreadable, 0};
-    case Reading::Is::TooLong: break;  // far too long to be a score: damaged
+    case Reading::Is::TooLong:
+      break;  // far too long to be a score: damaged
     case Reading::Is::Text: {
       const KeptScore found = scoreFromText(reading.text);
       if (found.found == Found::Score) return found;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/platform.h"
 #include "platform/core/kept_score.h"
+#include "platform/platform.h"
 #include "platform/sdl/best_store.h"
 #include "platform/sdl/kept_file.h"
 

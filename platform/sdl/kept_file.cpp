@@ -116,14 +116,19 @@ Saver& saver() {
 
 std::string why(int error) {
   switch (error) {
-    case NotRegular: return "not a regular file";
-    case NotOwned: return "the folder belongs to another user";
-    case OpenToAll: return "anyone may write to the folder";
+    case NotRegular:
+      return "not a regular file";
+    case NotOwned:
+      return "the folder belongs to another user";
+    case OpenToAll:
+      return "anyone may write to the folder";
     case LockTimedOut:
       return "another game has held its lock for more than " +
              std::to_string(LockBound.count() / 1000) + " s";
-    case ELOOP: return "a symbolic link, which is not followed";
-    default: return std::strerror(error);
+    case ELOOP:
+      return "a symbolic link, which is not followed";
+    default:
+      return std::strerror(error);
   }
 }
 
@@ -153,9 +158,8 @@ int makeFolders(const std::string& folder) {
 int readFile(const std::string& path, size_t limit, std::string& text, NamedBy namedBy) {
   text.clear();
   int error = 0;
-  const int file = namedBy == NamedBy::Game
-                       ? openRegular(path, O_RDONLY, error)
-                       : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int file = namedBy == NamedBy::Game ? openRegular(path, O_RDONLY, error)
+                                            : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file < 0) {
     if (namedBy == NamedBy::Player) error = errno;
     return error;

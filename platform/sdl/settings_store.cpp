@@ -23,8 +23,9 @@ std::string settingsPath(const char* xdgConfigHome, const char* home) {
 
 namespace {
 
-constexpr const char* NoPlace = "no place to keep settings: neither XDG_CONFIG_HOME nor HOME is an "
-                                "absolute path";
+constexpr const char* NoPlace =
+    "no place to keep settings: neither XDG_CONFIG_HOME nor HOME is an "
+    "absolute path";
 
 std::string failure(const std::string& what, const std::string& path, int error) {
   return what + " " + path + ": " + kept::why(error);
@@ -48,8 +49,8 @@ int32_t readSettings(std::string& text, std::string& problem) {
     problem = NoPlace;
     return SettingsMissing;
   }
-  return kept::settingsFrom(kept::reading(folderOf(path), path, kept::MaxSettingsBytes), path,
-                           text, problem);
+  return kept::settingsFrom(kept::reading(folderOf(path), path, kept::MaxSettingsBytes), path, text,
+                            problem);
 }
 
 // What can be known at once is answered at once; the sync and the rename

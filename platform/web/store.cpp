@@ -49,8 +49,8 @@ class PageShelf : public kept::ScoreShelf {
     return yule_storageSet(BestKey, decimalText(score).c_str()) != 0 ? "" : Refused;
   }
   std::string remove() override {
-    const bool gone =
-        yule_storageRemove(BestKey) != 0 || stored(BestKey).is == kept::Reading::Is::Missing;
+    const bool gone = yule_storageRemove(BestKey) != 0 ||
+                      stored(BestKey).is == kept::Reading::Is::Missing;
     return gone ? "" : Refused;
   }
 };

@@ -196,7 +196,7 @@ int32_t readSettings(std::string& text, std::string& problem) {
   }
   const std::wstring path = kept::pathIn(folder, SettingsName);
   return kept::settingsFrom(kept::reading(path, kept::MaxSettingsBytes), kept::narrow(path), text,
-                           problem);
+                            problem);
 }
 
 // What can be known at once is answered at once; the writing is left to

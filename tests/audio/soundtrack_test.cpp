@@ -7,14 +7,14 @@
 #include <thread>
 #include <vector>
 
-#include "model/records.h"
-#include "media/assets.h"
 #include "game/shell.h"
+#include "media/assets.h"
 #include "media/catalogue.h"
-#include "platform/sdl/audio_device.h"
+#include "model/records.h"
 #include "platform/core/audio_mixer.h"
 #include "platform/core/audio_probe.h"
 #include "platform/platform.h"
+#include "platform/sdl/audio_device.h"
 #include "tests/support/audio_render.h"
 
 namespace {
@@ -132,7 +132,8 @@ TEST_F(Soundtrack, StopSilencesAndPlayStartsFromTheIntro) {
 TEST_F(Soundtrack, VolumeStepsScaleTheOutputLinearly) {
   const struct {
     int32_t level, step;
-  } steps[] = {{100, 64}, {60, 38}, {59, 37}, {50, 32}, {25, 16}, {2, 1}, {1, 0}, {0, 0}, {150, 64}, {-5, 0}};
+  } steps[] = {{100, 64}, {60, 38}, {59, 37}, {50, 32},  {25, 16},
+               {2, 1},    {1, 0},   {0, 0},   {150, 64}, {-5, 0}};
   for (const auto& s : steps) {
     setModuleVolume(s.level);
     EXPECT_EQ(moduleStep(), s.step) << "level " << s.level;

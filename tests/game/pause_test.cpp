@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "game/desktop.h"
-#include "model/records.h"
 #include "game/shell.h"
 #include "game/watch.h"
-#include "tests/support/game_fixture.h"
-#include "platform/platform.h"
+#include "model/records.h"
 #include "platform/core/screen.h"
+#include "platform/platform.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 

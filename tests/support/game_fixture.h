@@ -8,12 +8,12 @@
 #include <climits>
 #include <cstdint>
 
-#include "model/records.h"
 #include "game/shell.h"
 #include "media/catalogue.h"
-#include "platform/platform.h"
+#include "model/records.h"
 #include "platform/core/audio_probe.h"
 #include "platform/core/screen.h"
+#include "platform/platform.h"
 
 namespace yule_test {
 
