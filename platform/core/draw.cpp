@@ -5,9 +5,10 @@
 #include <map>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/core/host_parts.h"
 #include "platform/core/screen.h"
 #include "platform/core/sprites.h"
+#include "platform/platform.h"
 
 namespace platform {
 namespace {
@@ -139,6 +140,8 @@ int32_t openHiddenScreen() {
 }
 bool frameActive() { return active; }
 
+int32_t screenActive() { return active ? 1 : 0; }
+
 void releaseScreenTarget() {
   if (openBlock.open && openBlock.onScreen) endDrawing();
 }
@@ -146,7 +149,7 @@ void releaseScreenTarget() {
 void resetSprites() {
   endDrawing();
   detail::resetPass();
-  detail::resetText();
+  if (const auto releaseFonts = host::hostParts().releaseFonts) releaseFonts();
   sprites.clear();
   defaultKey = 0;
 }
