@@ -303,9 +303,10 @@ inline constexpr int32_t VkLButton = 1;
 // button is down now, bit 0 when it was pressed since the previous call.
 int16_t GetAsyncKeyState(int32_t virtualKey);
 
-// The system's font maker: a font whose character cell is `height` pixels,
-// 700 weight for bold; the face is matched to the nearest one we carry.
-// Returns a non-zero handle, or 0.
+// The system's font maker: a font whose character cell is `height` pixels
+// (0: the default cell; a negative height counts as its size), bold from a
+// weight of 600; the face is matched to the nearest one we carry. Returns a
+// non-zero handle, or 0.
 Font CreateFontA(int32_t height, int32_t weight, int32_t italic,
                  int32_t underline, int32_t strikeOut, const char* face);
 

@@ -132,10 +132,14 @@ uint32_t framePixel(int32_t x, int32_t y) {
 
 void setScreenActive(bool isActive) { active = isActive; }
 
-int32_t openHiddenScreen() {
+void startBackBuffer() {
   placeFramePixels(nullptr);
   std::fill(frame, frame + FrameSize, 0u);
   setScreenActive(true);
+}
+
+int32_t openHiddenScreen() {
+  startBackBuffer();
   return 1;
 }
 bool frameActive() { return active; }

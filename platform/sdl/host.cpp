@@ -563,10 +563,9 @@ int32_t openGameScreen(int32_t window, int32_t x, int32_t y, int32_t width, int3
     return 0;
   }
   state.screenCorner = {x, y};
-  std::memset(framePixels(), 0, sizeof(uint32_t) * ScreenWidth * ScreenHeight);
+  startBackBuffer();
   if (!state.pacer.capped()) setFrameCap(60);
   state.screenOpen = true;
-  setScreenActive(true);
   showFrame();
   return 1;
 }

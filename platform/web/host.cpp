@@ -160,11 +160,9 @@ int32_t openGameWindow(int32_t number, int32_t, int32_t, int32_t width, int32_t 
 int32_t openGameScreen(int32_t window, int32_t, int32_t, int32_t width, int32_t height) {
   if (!state.window || window != WindowHandle) return 0;
   if (width != ScreenWidth || height != ScreenHeight) return 0;
-  placeFramePixels(nullptr);
-  std::fill(framePixels(), framePixels() + ScreenWidth * ScreenHeight, 0u);
+  startBackBuffer();
   if (state.fps == 0) setFrameCap(60);
   state.screenOpen = true;
-  setScreenActive(true);
   showFrame();
   return 1;
 }

@@ -422,12 +422,10 @@ int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width, int3
 int32_t openGameScreen(int32_t window, int32_t, int32_t, int32_t width, int32_t height) {
   if (state.window == nullptr || window != 1) return 0;
   if (width != ScreenWidth || height != ScreenHeight) return 0;
-  placeFramePixels(nullptr);
-  std::fill(framePixels(), framePixels() + ScreenWidth * ScreenHeight, 0u);
+  startBackBuffer();
   if (!state.pacer.capped()) setFrameCap(60);
   state.screenOpen = true;
   state.repaint = true;
-  setScreenActive(true);
   showFrame();
   return 1;
 }
