@@ -1,11 +1,13 @@
 # Settings of a build for Windows (YULE_HOST=win32, cmake/MinGW.cmake's
 # toolchain): no SDL, SDL_ttf, libxmp or FreeType; the host speaks to Windows
-# itself. The asset makers are not built here: those of the native build
+# itself, and unpacks a replay's link with zlib (MinGW's, linked in). The asset makers are not built here: those of the native build
 # YULE_NATIVE_TOOLS names run, as they were built.
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
   message(FATAL_ERROR "YULE_HOST=win32 builds with a Windows toolchain (cmake/MinGW.cmake)")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/NativeTools.cmake)
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
 
 # The C++ runtime and the threads go inside the program: it needs nothing
 # but Windows' own DLLs.

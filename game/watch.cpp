@@ -124,8 +124,8 @@ std::optional<replay::Replay> replayAsked(const Options& options, std::string& p
   if (!options.watch.empty()) return loadReplay(options.watch, problem);
   if (options.watchBest) {
     std::string bytes, why;
-    if (platform::loadBestReplay(bytes, why) != 1) {
-      problem = why;
+    if (const int32_t found = platform::loadBestReplay(bytes, why); found != 1) {
+      problem = found == 0 ? "no best game is kept yet" : why;
       return std::nullopt;
     }
     return decoded(bytes, "the best game's replay", problem);

@@ -344,7 +344,7 @@ inline constexpr size_t ReplayFileLimit = size_t(64) << 20;
 // kept. 1 when kept; where nothing can be kept, the run keeps it.
 int32_t keepBestReplay(int32_t score, const std::string& replay);
 // The best game's replay: 1 with its bytes, 0 when none is kept, -1 when it
-// cannot be read; `problem` says why not, for people.
+// cannot be read, `problem` then saying why, for people.
 int32_t loadBestReplay(std::string& replay, std::string& problem);
 // Forgets the best game's replay: 1 when none is kept any more, 0 when it
 // could not be removed (told on standard error).

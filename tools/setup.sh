@@ -6,7 +6,7 @@
 #   tools/setup.sh site      what builds the game for a browser (./site.sh):
 #                            emscripten
 #   tools/setup.sh windows   what builds the game for Windows (./windows.sh):
-#                            MinGW-w64, NSIS and zip; Wine to run it
+#                            MinGW-w64 and its zlib, NSIS and zip; Wine to run it
 #   tools/setup.sh test      all that, and every test tool (./test.sh), the
 #                            browser build's compiler and headless Chromium,
 #                            the Windows build's compiler, Wine and NSIS,
@@ -19,10 +19,11 @@ play=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libfreetype-d
       zlib1g-dev fonts-dejavu-core)
 package=(dpkg-dev file)
 site=(emscripten node-acorn)
-# The posix thread model's compilers (std::thread); GoogleTest's sources for
-# the Windows unit tests come with libgtest-dev.
-windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-         nsis zip libgtest-dev)
+# The posix thread model's compilers (std::thread); zlib built for them (a
+# replay's link); GoogleTest's sources for the Windows unit tests come with
+# libgtest-dev.
+windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+         libz-mingw-w64-dev wine wine64 nsis zip libgtest-dev)
 # libxmp and libopenmpt: the two players the soundtrack player is measured against.
 tests=(python3 libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool openbox
        x11-utils imagemagick sox lintian xz-utils chromium libxmp-dev libopenmpt-dev)

@@ -1,10 +1,11 @@
 // How fast a replay is checked: each file played through headless, frames
 // drawn but never shown or waited for, as --check plays it; the median of
 // five runs, against the time the game took to play (61 frames a second).
-// Built natively and for Node.js, so that the two compare.
+// Built natively, for Node.js and for Windows (Wine), so that they compare.
 // Prints "check <file> <frames> <milliseconds> <times real time> <processor
 // milliseconds>": on a busy machine the processor's time tells what the wall
-// clock cannot.
+// clock cannot. Only natively, though: std::clock in WebAssembly and in
+// Windows' C runtime counts wall time; time the whole process there.
 #include <algorithm>
 #include <array>
 #include <chrono>

@@ -1,9 +1,8 @@
 // The best game's replay, kept in a file beside the best score (the same
 // folder, lock, thread that saves and rules for kept files), and the replay
-// files and links a player names.
+// files a player names (links: platform/zlib).
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -87,15 +86,14 @@ int32_t loadBestReplay(std::string& replay, std::string& problem) {
   const std::string path = replayPath();
   if (path.empty()) {
     replay = runReplay;
-    problem = "no best game is kept yet";
     return replay.empty() ? 0 : 1;
   }
   kept::finishSaves(kept::SaveBound);
   const int error = kept::readFile(path, ReplayFileLimit, replay);
   if (error == 0) return 1;
-  const bool none = error == ENOENT || error == ENOTDIR;
-  problem = none ? "no best game is kept yet" : path + ": " + kept::why(error);
-  return none ? 0 : -1;
+  if (error == ENOENT || error == ENOTDIR) return 0;
+  problem = path + ": " + kept::why(error);
+  return -1;
 }
 
 int32_t forgetBestReplay() {
@@ -115,28 +113,6 @@ int32_t readReplayFile(const std::string& path, std::string& bytes, std::string&
   problem = error == EFBIG ? std::string("is far too large to be a Yuletrain replay")
                            : std::string("cannot be read (") + std::strerror(error) + ")";
   return 0;
-}
-
-int32_t unpackLinkBytes(const std::string& packed, std::string& bytes) {
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return 0;
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-  stream.avail_in = uInt(packed.size());
-  std::string out;
-  char buffer[65536];
-  int status = Z_OK;
-  while (status == Z_OK) {
-    stream.next_out = reinterpret_cast<Bytef*>(buffer);
-    stream.avail_out = sizeof buffer;
-    status = inflate(&stream, Z_NO_FLUSH);
-    out.append(buffer, sizeof buffer - stream.avail_out);
-    if (out.size() > ReplayFileLimit) status = Z_BUF_ERROR;
-  }
-  inflateEnd(&stream);
-  // The whole of it, ending where the packed bytes end.
-  if (status != Z_STREAM_END || stream.avail_in != 0) return 0;
-  bytes = std::move(out);
-  return 1;
 }
 
 std::string replayToWatch() { return {}; }

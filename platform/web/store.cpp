@@ -89,14 +89,11 @@ int32_t keepBestReplay(int32_t score, const std::string& replay) {
                               int32_t(replay.size()));
 }
 
-int32_t loadBestReplay(std::string& replay, std::string& problem) {
+int32_t loadBestReplay(std::string& replay, std::string&) {
   int32_t size = 0;
   std::unique_ptr<uint8_t, decltype(&std::free)> bytes(yule_storageGetBytes(ReplayKey, &size),
                                                        &std::free);
-  if (!bytes) {
-    problem = "no best game is kept yet";
-    return 0;
-  }
+  if (!bytes) return 0;
   replay.assign(reinterpret_cast<const char*>(bytes.get()), size_t(size));
   return 1;
 }

@@ -1,8 +1,9 @@
-// What the player keeps on Windows: settings.ini and best-score in
-// %APPDATA%\Yuletrain. A file is replaced whole: a temporary file beside
-// it, written and flushed, then moved over the old one with write-through,
-// so a crash leaves the old file or the new one. Games ending at once take
-// turns at the best score by a lock file, waited for a bounded time only.
+// What the player keeps on Windows: settings.ini, best-score and the best
+// game's replay, best-game.ytrp, in %APPDATA%\Yuletrain. A file is replaced
+// whole: a temporary file beside it, written and flushed, then moved over the
+// old one with write-through, so a crash leaves the old file or the new one.
+// Games ending at once take turns at the best score by a lock file, waited
+// for a bounded time only.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -31,6 +32,7 @@ constexpr wchar_t FolderName[] = L"Yuletrain";
 constexpr wchar_t SettingsName[] = L"settings.ini";
 constexpr wchar_t BestName[] = L"best-score";
 constexpr wchar_t LockName[] = L"best-score.lock";
+constexpr wchar_t ReplayName[] = L"best-game.ytrp";
 // Larger than any settings text the game writes by far.
 constexpr DWORD MaxSettingsBytes = 64 * 1024;
 // Another game holding the lock longer than this has hung: the score is
@@ -130,6 +132,14 @@ std::wstring folder() {
   return data.empty() ? data : data + L"\\" + FolderName;
 }
 
+std::wstring wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0);
+  std::wstring result(size_t(std::max(length, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), int(text.size()), result.data(), length);
+  return result;
+}
+
 std::wstring pathIn(const std::wstring& where, const wchar_t* name) { return where + L"\\" + name; }
 
 // Makes the folder and every missing parent: 0, or the error that stopped it.
@@ -177,6 +187,24 @@ DWORD readWhole(const std::wstring& path, DWORD limit, std::string& text) {
   return error;
 }
 
+// 0 when the file at `path` can be read or is not there; else the error.
+DWORD readable(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return 0;
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
+}
+
+// Why a replay's file was not read, for people.
+std::string replayUnread(DWORD error) {
+  return error == ERROR_FILE_TOO_LARGE ? std::string("is far too large to be a Yuletrain replay")
+                                       : "cannot be read (" + systemWords(error) + ")";
+}
+
 // Puts `text` in place of the file: 0, or the error that stopped it (the
 // temporary file is gone then).
 DWORD replaceFile(const std::wstring& path, const std::string& text) {
@@ -199,6 +227,16 @@ DWORD replaceFile(const std::wstring& path, const std::string& text) {
     return error != 0 ? error : ERROR_WRITE_FAULT;
   }
   return 0;
+}
+
+// True when no file is at `path` any more; otherwise says why.
+bool removeFile(const std::wstring& path) {
+  if (DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
+      GetLastError() == ERROR_PATH_NOT_FOUND)
+    return true;
+  std::fprintf(stderr, "yuletrain: cannot remove %s: %s\n", narrow(path).c_str(),
+               systemWords(GetLastError()).c_str());
+  return false;
 }
 
 // The folder's lock file, held exclusively until destroyed; not held when
@@ -323,17 +361,13 @@ struct BestStore {
     // Under the lock where it can be had, so that no game puts back a score
     // read before the reset.
     const FolderLock lock(where);
-    const std::wstring path = pathIn(where, BestName);
-    if (DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
-        GetLastError() == ERROR_PATH_NOT_FOUND)
-      return true;
-    std::fprintf(stderr, "yuletrain: cannot remove %s: %s\n", narrow(path).c_str(),
-                 systemWords(GetLastError()).c_str());
-    return false;
+    return removeFile(pathIn(where, BestName));
   }
 };
 
 BestStore best;
+// Where nothing can be kept, the run keeps its best game itself.
+std::string runReplay;
 // Made after the store its jobs use, so it ends (and its thread with it) first.
 Saver saver;
 
@@ -373,6 +407,72 @@ std::string bestScoreLocation() {
   const std::wstring where = folder();
   return where.empty() ? std::string() : narrow(pathIn(where, BestName));
 }
+
+// ---------------------------------------------------------------- the best game's replay
+
+// After the score's own save, under its lock: only the game whose score is
+// the best kept then leaves its replay, whole or not at all, and never over
+// a file that cannot be read.
+int32_t keepBestReplay(int32_t score, const std::string& replay) {
+  const std::wstring where = folder();
+  if (where.empty()) {
+    runReplay = replay;
+    return 1;
+  }
+  saver.later([where, score, replay] {
+    const std::wstring path = pathIn(where, ReplayName);
+    std::lock_guard<std::mutex> hold(best.mutex);
+    const FolderLock lock(where);
+    DWORD error = lock.error();
+    if (lock.held()) {
+      const KeptScore found = best.readKept(where);
+      if (found.found != Found::Score || found.score != score) return;
+      error = readable(path);
+      if (error == 0) error = replaceFile(path, replay);
+    }
+    if (error != 0)
+      std::fprintf(stderr, "yuletrain: cannot keep the best game's replay in %s: %s\n",
+                   narrow(path).c_str(), systemWords(error).c_str());
+  });
+  return 1;
+}
+
+int32_t loadBestReplay(std::string& replay, std::string& problem) {
+  saver.finish(SaveBound);
+  const std::wstring where = folder();
+  if (where.empty()) {
+    replay = runReplay;
+    return replay.empty() ? 0 : 1;
+  }
+  const std::wstring path = pathIn(where, ReplayName);
+  const DWORD error = readWhole(path, DWORD(ReplayFileLimit), replay);
+  if (error == 0) return 1;
+  if (error == ERROR_FILE_NOT_FOUND) return 0;
+  problem = narrow(path) + " " + replayUnread(error);
+  return -1;
+}
+
+int32_t forgetBestReplay() {
+  saver.finish(SaveBound);
+  runReplay.clear();
+  const std::wstring where = folder();
+  if (where.empty()) return 1;
+  return removeFile(pathIn(where, ReplayName)) ? 1 : 0;
+}
+
+std::string bestReplayLocation() {
+  const std::wstring where = folder();
+  return where.empty() ? std::string() : narrow(pathIn(where, ReplayName));
+}
+
+int32_t readReplayFile(const std::string& path, std::string& bytes, std::string& problem) {
+  const DWORD error = readWhole(wide(path), DWORD(ReplayFileLimit), bytes);
+  if (error == 0) return 1;
+  problem = replayUnread(error);
+  return 0;
+}
+
+std::string replayToWatch() { return {}; }
 
 // ---------------------------------------------------------------- settings
 

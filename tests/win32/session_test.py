@@ -17,13 +17,18 @@ prefix the test run made (the server kept running by its fixture):
      area starts nothing; a click on the large Santa starts the game; the
      cursor on the front Santa makes it jump, and the jump is heard; left
      alone, "Game Over", the fade and the title again; Escape let go ends it
-     with exit code 0.
+     with exit code 0;
+  4. that game is kept: its replay beside its best score in %APPDATA%, which
+     a second run --check-s to the same score and --watch-best shows under
+     the replay's caption; the same file damaged is refused with code 2.
 Waits are for what the screen shows or the audio file holds; the audio file
 is bounded in size.
 """
 
+import glob
 import os
 import resource
+import shutil
 import subprocess
 import sys
 
@@ -55,7 +60,7 @@ class WineGame(e2e.Game):
     """The program under Wine, with a home of its own whose ALSA settings
     send the sound to `audio_path`."""
 
-    def __init__(self, program, prefix, audio_path, extra=None):
+    def __init__(self, program, prefix, audio_path, extra=None, args=(), caption=CAPTION):
         home = os.path.join(os.path.dirname(audio_path), "home-" + os.path.basename(audio_path))
         os.makedirs(home, exist_ok=True)
         with open(os.path.join(home, ".asoundrc"), "w") as f:
@@ -66,10 +71,10 @@ class WineGame(e2e.Game):
         # output: a Wine program it starts (explorer) stays, and would hold
         # a pipe open after the test.
         with open(audio_path + ".log", "w") as log:
-            self.process = subprocess.Popen([WINE, prefix, program], env=env, stdout=log,
+            self.process = subprocess.Popen([WINE, prefix, program, *args], env=env, stdout=log,
                                             stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                             preexec_fn=bound_files)
-        self.window = x.find_window(CAPTION, process=self.process, timeout=60)
+        self.window = x.find_window(caption, process=self.process, timeout=60)
         x.wait_for("the frame's extents", lambda: x.frame_extents(self.window) != (0, 0, 0, 0), 10)
         self.cx, self.cy, _, _ = x.client_geometry(self.window)
         ox, oy = x.outer_corner(self.window)
@@ -146,7 +151,17 @@ def first_title_frame(program, prefix, photograph, workdir):
         game.stop()
 
 
+def kept_folder(prefix):
+    """%APPDATA%\\Yuletrain as Wine has it in the prefix (Wine sets
+    %APPDATA% itself, whatever the environment says)."""
+    found = glob.glob(os.path.join(prefix, "drive_c", "users", "*", "AppData", "Roaming"))
+    check(len(found) == 1, f"the prefix's application data folders: {found}")
+    return os.path.join(found[0], "Yuletrain")
+
+
 def full_session(program, prefix, workdir):
+    # The game played here is the only one kept.
+    shutil.rmtree(kept_folder(prefix), ignore_errors=True)
     game = WineGame(program, prefix, os.path.join(workdir, "session.raw"))
     try:
         e2e.play_session(game)
@@ -154,18 +169,53 @@ def full_session(program, prefix, workdir):
         game.stop()
 
 
+def kept_game(program, prefix, workdir):
+    folder = kept_folder(prefix)
+    with open(os.path.join(folder, "best-score")) as f:
+        best = int(f.read())
+    check(best > 0, "the game played scored nothing, and no replay is kept for it")
+    replay = os.path.join(folder, "best-game.ytrp")
+    code, said = run(program, prefix, workdir, "--check", replay)
+    check(code == 0 and f"score {best} frames " in said,
+          f"--check of the kept game: code {code}, {said!r}")
+    print(f"the game played is kept beside its best {best}, and a second run checks it: "
+          f"{said.strip()}")
+
+    watched = WineGame(program, prefix, os.path.join(workdir, "watch.raw"), args=["--watch-best"],
+                       caption=f"{CAPTION}replay of a game of {best} points")
+    try:
+        watched.wait_screen("the replayed game", watched.game_shown, 30)
+        code = e2e.click_close_box(watched, 15)
+        check(code == 0, f"exit code {code} after the close box while watching")
+    finally:
+        watched.stop()
+    print("--watch-best shows it under the replay's caption; the close box: exit code 0")
+
+    with open(replay, "rb") as f:
+        data = f.read()
+    with open(replay, "wb") as f:
+        f.write(data[: len(data) // 2])
+    code, said = run(program, prefix, workdir, "--watch-best")
+    check(code == 2 and "the best game's replay is truncated" in said,
+          f"--watch-best of a damaged replay: code {code}, {said!r}")
+    print("the kept replay cut short: --watch-best refuses it with code 2")
+
+
+def run(program, prefix, workdir, *args):
+    """The program's exit code and what it said, run with no window."""
+    with open(os.path.join(workdir, "options.log"), "w+") as out:
+        code = subprocess.run([WINE, prefix, program, *args], stdout=out, stderr=out,
+                              stdin=subprocess.DEVNULL, timeout=120).returncode
+        out.seek(0)
+        return code, out.read()
+
+
 def options(program, prefix, workdir):
     """The command line as on Linux: --version answers with code 0, an
     option the game does not know gets the usage and code 2."""
-    def run(*args):
-        with open(os.path.join(workdir, "options.log"), "w+") as out:
-            code = subprocess.run([WINE, prefix, program, *args], stdout=out, stderr=out,
-                                  stdin=subprocess.DEVNULL, timeout=60).returncode
-            out.seek(0)
-            return code, out.read()
-    code, said = run("--version")
+    code, said = run(program, prefix, workdir, "--version")
     check(code == 0 and "yuletrain 1.0" in said, f"--version: code {code}, {said!r}")
-    code, said = run("--no-such-option")
+    code, said = run(program, prefix, workdir, "--no-such-option")
     check(code == 2 and "usage: yuletrain" in said, f"an unknown option: code {code}, {said!r}")
     print("--version: code 0; an unknown option: the usage and code 2")
 
@@ -180,6 +230,7 @@ def main():
         options(program, prefix, workdir)
         first_title_frame(program, prefix, photograph, workdir)
         full_session(program, prefix, workdir)
+        kept_game(program, prefix, workdir)
     finally:
         manager.terminate()
     print("Windows program under Wine: passed")

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "game/options.h"
+#include "game/watch.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_host.h"
 
@@ -36,6 +38,7 @@ class KeptFiles : public ::testing::Test {
     _putenv_s("APPDATA", data_.string().c_str());
     folder_ = data_ / "Yuletrain";
     resetBestScore();
+    forgetBestReplay();
   }
   void TearDown() override {
     _putenv_s("APPDATA", old_.c_str());
@@ -121,6 +124,71 @@ TEST_F(KeptFiles, AFolderThatCannotBeMadeKeepsNothingAndSaysWhy) {
   finishSaves();
   EXPECT_EQ(loadBestScore(), 300);
   EXPECT_EQ(contents(folder_), "in the way");
+}
+
+// A game's end as the game tells it: the score offered, then its replay.
+void gameEnds(int32_t score, const std::string& replay) {
+  keepBestScore(score);
+  keepBestReplay(score, replay);
+  finishSaves();
+}
+
+// What --watch-best would play, or why not.
+std::string watchBest() {
+  game::Options options;
+  options.watchBest = true;
+  std::string problem;
+  const auto replay = game::replayAsked(options, problem);
+  return replay ? "a replay of " + std::to_string(replay->finalScore) : problem;
+}
+
+// The best game's replay lies beside the best score and follows it, whole;
+// nothing replaces it but the replay of a new best, and never over a file
+// that cannot be read.
+TEST_F(KeptFiles, TheBestGamesReplayFollowsTheBestScoreOnly) {
+  const fs::path replay = folder_ / "best-game.ytrp";
+  EXPECT_EQ(bestReplayLocation(), replay.string());
+  EXPECT_EQ(watchBest(), "no best game is kept yet");
+
+  gameEnds(640, "the game of 640");
+  EXPECT_EQ(contents(replay), "the game of 640");
+  std::string bytes, problem;
+  EXPECT_EQ(loadBestReplay(bytes, problem), 1);
+  EXPECT_EQ(bytes, "the game of 640");
+  // Kept bytes that are no replay are refused, and a worse game leaves them.
+  EXPECT_EQ(watchBest(), "the best game's replay is not a Yuletrain replay");
+  gameEnds(300, "the game of 300");
+  EXPECT_EQ(contents(replay), "the game of 640");
+  gameEnds(900, "the game of 900");
+  EXPECT_EQ(contents(replay), "the game of 900");
+  for (const auto& entry : fs::directory_iterator(folder_))
+    EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos) << entry.path();
+
+  // Something that cannot be read in its place stays, and says why.
+  fs::remove(replay);
+  fs::create_directories(replay);
+  gameEnds(1000, "the game of 1000");
+  EXPECT_TRUE(fs::is_directory(replay));
+  EXPECT_EQ(loadBestReplay(bytes, problem), -1);
+  EXPECT_NE(problem.find(replay.string() + " cannot be read"), std::string::npos) << problem;
+  fs::remove(replay);
+
+  // The reset of the best forgets its game too.
+  gameEnds(2000, "the game of 2000");
+  EXPECT_EQ(resetBestScore(), 1);
+  EXPECT_EQ(forgetBestReplay(), 1);
+  EXPECT_FALSE(fs::exists(replay));
+  EXPECT_EQ(loadBestReplay(bytes, problem), 0);
+}
+
+TEST_F(KeptFiles, AReplayFileIsReadWholeOrSaysWhyNot) {
+  std::string bytes, problem;
+  const fs::path path = data_ / "game.ytrp";
+  EXPECT_EQ(readReplayFile(path.string(), bytes, problem), 0);
+  EXPECT_EQ(problem.rfind("cannot be read (", 0), 0u) << problem;
+  std::ofstream(path, std::ios::binary) << std::string(100000, '\x7f');
+  EXPECT_EQ(readReplayFile(path.string(), bytes, problem), 1);
+  EXPECT_EQ(bytes, std::string(100000, '\x7f'));
 }
 
 }  // namespace
