@@ -356,30 +356,51 @@ void Player::updateVoice(Channel& c) {
   c.step = stepFor(c.outPeriod);
 }
 
+// The voice's level moves only while it ramps, a millisecond after a tick;
+// the rest of the tick runs with the level, the position and the step held
+// in locals, so that the loop stays short where the compiler must assume
+// the mix could overlap the channel.
 void Player::mixChannel(Channel& c, int32_t* mix, int32_t frames) {
   if (!c.playing) return;
   const int16_t* weights = resampler::kernel();
   const Sample& s = *c.sample;
   const int16_t* wave = s.wave.data() + resampler::Pad;
   const uint64_t limit = uint64_t(s.loops ? s.wrapAt : s.length) << 32;
-  for (int32_t f = 0; f < frames; ++f) {
-    if (c.rampDone < RampFrames) {
-      ++c.rampDone;
-      c.left = c.fromLeft + (c.toLeft - c.fromLeft) * c.rampDone / RampFrames;
-      c.right = c.fromRight + (c.toRight - c.fromRight) * c.rampDone / RampFrames;
-    }
-    const int32_t v = resampler::at(weights, wave, c.position);
-    mix[2 * f] += (v * c.left) >> 14;
-    mix[2 * f + 1] += (v * c.right) >> 14;
-    c.position += c.step;
-    if (c.position < limit) continue;
+  uint64_t position = c.position;
+  const uint64_t step = c.step;
+  int32_t left = c.left, right = c.right;
+  // Past the end, a loop goes back by whole turns and a sample ends. A note
+  // can change the sample under a voice without moving it: that is settled
+  // before anything is read.
+  const auto settle = [&] {
+    if (position < limit) return true;
     if (!s.loops) {
       c.playing = false;
-      return;
+      return false;
     }
-    const uint64_t past = (c.position - limit) >> 32;
-    c.position -= (past / uint64_t(s.wrapBy) + 1) * uint64_t(s.wrapBy) << 32;
+    const uint64_t past = (position - limit) >> 32;
+    position -= (past / uint64_t(s.wrapBy) + 1) * uint64_t(s.wrapBy) << 32;
+    return true;
+  };
+  for (int32_t f = 0; f < frames && settle();) {
+    int32_t end = frames;
+    if (c.rampDone < RampFrames) {
+      ++c.rampDone;
+      left = c.fromLeft + (c.toLeft - c.fromLeft) * c.rampDone / RampFrames;
+      right = c.fromRight + (c.toRight - c.fromRight) * c.rampDone / RampFrames;
+      end = f + 1;
+    }
+    for (; f < end && position < limit; ++f) {
+      const int32_t v = resampler::at(weights, wave, position);
+      mix[2 * f] += (v * left) >> 14;
+      mix[2 * f + 1] += (v * right) >> 14;
+      position += step;
+    }
   }
+  settle();
+  c.position = position;
+  c.left = left;
+  c.right = right;
 }
 
 }  // namespace xm

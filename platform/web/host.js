@@ -175,9 +175,11 @@ mergeInto(LibraryManager.library, {
     },
 
     // The mix is made here, by the game's own mixer in WebAssembly, a block
-    // at a time as the worklet asks for it; the worklet only plays it. It
-    // keeps about 30 ms queued, so an effect is heard within 50 ms of the
-    // frame that plays it, and a suspended (hidden) page asks for nothing.
+    // at a time as the worklet asks for it; the worklet only plays it. What
+    // a frame starts is mixed into the next block asked for, behind what is
+    // queued: at most Queued frames (17 ms) and one render quantum (3 ms),
+    // before the context's own latency. A suspended (hidden) page asks for
+    // nothing.
     sendMix: function(node, frames) {
       var H = YuleHost;
       if (H.mixFrames < frames) {
@@ -190,6 +192,16 @@ mergeInto(LibraryManager.library, {
       node.port.postMessage(pcm, [pcm.buffer]);
     },
 
+    // The worklet's account, for whoever measures the page: the deepest its
+    // queue has been, and the frames it had to play as silence because the
+    // mix came late.
+    noteQueue: function(account) {
+      var y = typeof window !== 'undefined' && window.yuletrain;
+      if (!y) return;
+      y.audioQueue = {deepest: account.deepest, starved: account.starved, played: account.played,
+                      quantum: account.quantum, rate: YuleHost.audio ? YuleHost.audio.sampleRate : 0};
+    },
+
     workletUrl: function() {
       var code = '(' + YuleHost.mixProcessor.toString() + ')();';
       return URL.createObjectURL(new Blob([code], {type: 'application/javascript'}));
@@ -197,9 +209,9 @@ mergeInto(LibraryManager.library, {
 
     // Runs in the audio thread's own scope: plays the queued blocks of
     // 16-bit stereo, asks for more before they run out, and plays silence
-    // when none has come.
+    // when none has come. Each request carries its account (see noteQueue).
     mixProcessor: function() {
-      var Block = 256, Queued = 1280;
+      var Block = 256, Queued = 768;
       class YuleMix extends AudioWorkletProcessor {
         constructor() {
           super();
@@ -207,19 +219,27 @@ mergeInto(LibraryManager.library, {
           this.at = 0;
           this.queued = 0;
           this.asked = 0;
+          this.deepest = 0;
+          this.starved = 0;
+          this.played = 0;
+          this.fed = false;
           var self = this;
           this.port.onmessage = function(event) {
             self.blocks.push(event.data);
             self.queued += event.data.length / 2;
             self.asked = Math.max(0, self.asked - event.data.length / 2);
+            self.deepest = Math.max(self.deepest, self.queued);
+            self.fed = true;
           };
         }
         process(inputs, outputs) {
           var left = outputs[0][0], right = outputs[0][1];
+          this.played += left.length;
           for (var i = 0; i < left.length; ++i) {
             var block = this.blocks[0];
             if (!block) {
               left[i] = right[i] = 0;
+              if (this.fed) this.starved += 1;
               continue;
             }
             left[i] = block[this.at] / 32768;
@@ -235,7 +255,8 @@ mergeInto(LibraryManager.library, {
           if (wanted >= Block) {
             wanted -= wanted % Block;
             this.asked += wanted;
-            this.port.postMessage(wanted);
+            this.port.postMessage({frames: wanted, deepest: this.deepest, starved: this.starved,
+                                   played: this.played, quantum: left.length});
           }
           return true;
         }
@@ -492,7 +513,10 @@ mergeInto(LibraryManager.library, {
       if (!H.audio) return;
       var node = new AudioWorkletNode(H.audio, 'yule-mix',
                                       {numberOfInputs: 0, outputChannelCount: [2]});
-      node.port.onmessage = function(event) { H.sendMix(node, event.data); };
+      node.port.onmessage = function(event) {
+        H.noteQueue(event.data);
+        H.sendMix(node, event.data.frames);
+      };
       node.connect(H.audio.destination);
       H.mixer = node;
       if (window.yuletrain) window.yuletrain.audioNode = node;

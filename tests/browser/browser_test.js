@@ -7,13 +7,19 @@
 //
 // Headless Chromium opens the built site from a static server on 127.0.0.1:
 //   1. the title screen: the title picture, the large Santa, the ticker;
-//   2. clicks just outside the start area start nothing;
-//   3. a click on the large Santa darkens the screen, then the game is on;
-//      what the page's audio graph put out until then is the title music,
-//      sample for sample as the desktop renders it, then the start fade's
-//      silence;
+//      no sound before the player's first gesture (held back as a browser
+//      that asks for one does);
+//   2. clicks just outside the start area start nothing, and the first of
+//      them starts the sound;
+//   3. the title music, past its loop point, is the desktop's: found in the
+//      desktop's rendering by cross-correlation, its level and third-octave
+//      spectrum measured against it; what the page queues ahead of an
+//      effect (the worklet's deepest queue and its render quantum, beside
+//      the context's latencies); a click on the large Santa darkens the
+//      screen, then the game is on, and the start fade leaves silence;
 //   4. the cursor on the front Santa makes it jump;
-//   5. left alone, the game ends: "Game Over", the fade, the title again;
+//   5. left alone, the game ends: "Game Over", the fade, the title again,
+//      whose music stops while the page is hidden and plays when shown;
 //   6. Escape, pressed and let go, ends the game: the page says so and the
 //      canvas stops; its button plays again, and there Escape pressed and
 //      let go inside one frame ends the game too;
@@ -30,6 +36,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const h = require('./harness');
+const { compareMusic, LoopPoint } = require('./music_compare');
 const { check } = h;
 
 const Seed = 20261224;
@@ -153,41 +160,116 @@ const tapped = (s, from, to) => s.page.evaluate((a, b) => {
 function desktopTitle(renderAudio, workdir) {
   childProcess.execFileSync(renderAudio, [workdir], { stdio: 'ignore', timeout: 60000 });
   const wav = fs.readFileSync(path.join(workdir, 'title.wav'));
-  const left = [];
-  for (let at = 44; at + 4 <= wav.length; at += 4) left.push(wav.readInt16LE(at) / 32768);
+  const left = new Float32Array((wav.length - 44) >> 2);
+  for (let i = 0; i < left.length; ++i) left[i] = wav.readInt16LE(44 + 4 * i) / 32768;
   return left;
 }
 
-// The title's audio is the desktop's, sample for sample: stretches of 4096
-// frames are found whole in the desktop's rendering. A busy machine can be
-// late with a block, which the page plays as a gap of silence, so only some
-// of the stretches are whole; at least ten must be.
+// How much title music is compared: two seconds past the loop point.
+const TitleFrames = LoopPoint + 2 * 44100;
+
+// The page's title music against the desktop's: the same level (within
+// 1 dB overall and in 95 % of the 93 ms windows), the same timbre, and the
+// same way round the loop. The page plays the desktop's samples, so both
+// measure 0 here; a different player of the same notes does not: the oracle
+// test finds libxmp 1.5 dB and libopenmpt 3.2 dB (medians) away from ours in
+// third-octave bands, so a median above 0.5 dB, or a 95th percentile above
+// 1 dB, is another sound. A late block is a gap in the page's output, which
+// the comparison steps over: 90 % of the windows without one must be found,
+// and at least 100 (9 s), however busy the machine.
 function checkTitleMusic(heard, desktop) {
-  const Stretch = 4096;
-  const first = heard.findIndex((v) => v !== 0);
-  check(first >= 0, 'the title screen was silent');
-  const keyAt = (samples, at) => {
-    let key = 0;
-    for (let i = 0; i < 8; ++i) key = (Math.imul(key, 31) + samples[at + i] * 32768) | 0;
-    return key;
-  };
-  const firstOf = new Map();
-  for (let i = 0; i + 8 <= desktop.length; ++i) {
-    const key = keyAt(desktop, i);
-    if (!firstOf.has(key)) firstOf.set(key, i);
+  const r = compareMusic(heard, desktop);
+  const clean = r.windows.length;
+  const afterLoop = r.placed.filter((w) => w.desktopAt >= LoopPoint).length;
+  check(r.placed.length >= 100 && r.placed.length >= 0.9 * clean,
+    `only ${r.placed.length} of ${clean} windows of the page's title music were found in the desktop's`);
+  check(r.placed.some((w) => w.desktopAt < LoopPoint - 44100) && afterLoop >= 8,
+    `the page's title music did not go round its loop as the desktop's does (${afterLoop} windows after it)`);
+  const levels = r.placed.map((w) => Math.abs(w.level)).sort((a, b) => a - b);
+  const level95 = levels[Math.floor(0.95 * (levels.length - 1))];
+  check(Math.abs(r.level) <= 1 && level95 <= 1,
+    `the page's title music is ${r.level.toFixed(2)} dB from the desktop's (95 % of windows within ` +
+    `${level95.toFixed(2)} dB)`);
+  check(r.distanceMedian <= 0.5 && r.distance95 <= 1,
+    `the page's title music sounds unlike the desktop's: third-octave distance ` +
+    `${r.distanceMedian.toFixed(2)} dB median, ${r.distance95.toFixed(2)} dB at 95 %`);
+  console.log(`the title's music: ${r.placed.length} of ${clean} windows of 93 ms found in the desktop's ` +
+              `(${afterLoop} past the loop point; ${r.skipped} with a late block's gap stepped over); level ` +
+              `${r.level.toFixed(2)} dB, 95 % of windows within ${level95.toFixed(2)} dB; third-octave ` +
+              `distance ${r.distanceMedian.toFixed(2)} dB median, ${r.distance95.toFixed(2)} dB at 95 %`);
+}
+
+const audioQueue = (s) => s.page.evaluate(() => {
+  const c = window.yuletrain.audioNode.context;
+  return { ...window.yuletrain.audioQueue, base: c.baseLatency || 0, output: c.outputLatency || 0 };
+});
+
+// What the page's audio takes from a frame to the ear: what can be queued
+// ahead of the frame's mix and one render quantum, which are the page's
+// doing, then the context's base latency and its output's, which are the
+// browser's and the device's. The page's share must stay within 25 ms,
+// half the 50 ms in which an effect must be heard; the rest is told. A block
+// late enough to be heard as a gap shows as frames played as silence, since
+// `since` was read.
+async function checkEffectLatency(s, since) {
+  const a = await audioQueue(s);
+  check(a.rate > 0 && a.deepest > 0, 'the worklet told no queue depth');
+  const ours = 1000 * (a.deepest + a.quantum) / a.rate;
+  const total = ours + 1000 * (a.base + a.output);
+  console.log(`an effect is heard ${total.toFixed(1)} ms after its frame at the most: the worklet's deepest ` +
+              `queue ${a.deepest} frames and a quantum of ${a.quantum} (${ours.toFixed(1)} ms), the base ` +
+              `latency ${(1000 * a.base).toFixed(1)} ms and the output's ${(1000 * a.output).toFixed(1)} ms; ` +
+              `${a.starved - since.starved} frames played as silence for a late block in the title's ` +
+              `${((a.played - since.played) / a.rate).toFixed(1)} s`);
+  check(ours <= 25, `the page's queue holds an effect back ${ours.toFixed(1)} ms`);
+}
+
+const audioState = (s) => s.page.evaluate(() => window.yuletrain.audioNode?.context.state);
+
+// A browser lets a page's sound start only after the player's first
+// gesture. Headless Chromium lets it start at once, whatever it is told, so
+// the test holds the sound back as such a browser does: it suspends the
+// page's audio, through the protocol, which gives the page no gesture (as
+// puppeteer's evaluate would). Then nothing may sound until the first
+// gesture, which must start it.
+async function silentUntilGesture(s) {
+  const devtools = await s.page.createCDPSession();
+  const quietly = async (expression) => (await devtools.send('Runtime.evaluate',
+    { expression, awaitPromise: true, returnByValue: true, userGesture: false })).result.value;
+  await h.waitFor('the page\'s audio node', () => quietly('!!window.yuletrain.audioNode'), 20000);
+  await quietly('window.yuletrain.audioNode.context.suspend().then(() => true)');
+  check(await quietly('window.yuletrain.audioNode.context.state') === 'suspended',
+    'the page\'s sound could not be held back');
+  const frames = await quietly('window.audioTap.frames');
+  await s.framesPass(3);
+  check(await quietly('window.audioTap.frames') === frames, 'the page made sound before any gesture');
+  await devtools.detach();
+}
+
+async function soundAfterGesture(s) {
+  await h.waitFor('sound after the first gesture', async () => await tappedFrames(s) > 0, 10000);
+  check(await audioState(s) === 'running', 'the first gesture did not start the sound');
+  console.log('no sound before the first gesture; the first one started it');
+}
+
+// Another page brought to the front hides this one: its sound stops, and
+// comes back when it is shown again.
+async function hiddenIsSilent(s, browser) {
+  const other = await browser.newPage();
+  try {
+    await other.bringToFront();
+    await h.waitFor('the page to be hidden', () => s.page.evaluate(() => document.hidden), 10000);
+    await h.waitFor('the hidden page\'s sound to stop', async () => await audioState(s) === 'suspended', 10000);
+    const frames = await tappedFrames(s);
+    await h.sleep(500);
+    check(await tappedFrames(s) === frames, 'the hidden page still plays');
+  } finally {
+    await other.close();
   }
-  let stretches = 0;
-  let matched = 0;
-  for (let at = first; at + Stretch <= heard.length; at += Stretch) {
-    ++stretches;
-    const from = firstOf.get(keyAt(heard, at));
-    let same = from !== undefined;
-    for (let i = 0; i < Stretch && same; ++i) same = heard[at + i] === desktop[from + i];
-    if (same) ++matched;
-  }
-  check(matched >= 10, `only ${matched} of ${stretches} stretches of title music were heard whole`);
-  console.log(`the title's audio: ${matched} of ${stretches} stretches of 4096 frames are the ` +
-              `desktop's title music, sample for sample`);
+  await s.page.bringToFront();
+  const frames = await tappedFrames(s);
+  await h.waitFor('the page\'s sound once shown again', async () => await tappedFrames(s) > frames, 10000);
+  console.log('a hidden page is silent, and sounds again when shown');
 }
 
 async function titleScreen(s) {
@@ -230,7 +312,6 @@ async function startGame(s) {
   // one of them misses the 51 frames of the fade.
   const shots = [];
   const decodeCast = await s.screencast(async () => {
-    s.clickedAt = await tappedFrames(s);
     await s.page.mouse.down();
     shots.push(await s.waitScreen('the title to fade', (p) => !titleShown(p), 10000));
     await s.page.mouse.up();
@@ -395,14 +476,27 @@ async function main() {
     check(s.canvas.box.x === 60 && s.canvas.box.y === 50,
       `the canvas at (${s.canvas.box.x}, ${s.canvas.box.y}), not centred at (60, 50)`);
     await titleScreen(s);
+    await silentUntilGesture(s);
     await clicksOutsideStartNothing(s);
+    await soundAfterGesture(s);
+    const queueAtStart = await audioQueue(s);
+    // The title music a second past its loop point; a late block's gap
+    // holds the music back by as long.
+    await s.page.waitForFunction((least) => {
+      const first = window.audioTap.blocks.findIndex((b) => b.some((v) => v !== 0));
+      const gaps = window.yuletrain.audioQueue?.starved ?? 0;
+      return first >= 0 && window.audioTap.frames >= first * 128 + gaps + least;
+    }, { timeout: 90000, polling: 250 }, TitleFrames);
+    await checkEffectLatency(s, queueAtStart);
+    const titleHeard = Float32Array.from(await tapped(s, 0, await tappedFrames(s)));
     const checkFade = await startGame(s);
     await checkSilenceAfterFade(s);
-    const titleHeard = await tapped(s, 0, s.clickedAt);
     await frontSantaJumps(s);
     await gameEnds(s);
     checkFade();
     checkTitleMusic(titleHeard, desktopTitle(renderAudio, workdir));
+    // Back on the title, its music playing.
+    await hiddenIsSilent(s, chromium.browser);
     await escapeEnds(s);
     check(s.errors.length === 0, s.errors.join('\n'));
     await page.close();

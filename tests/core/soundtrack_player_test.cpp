@@ -64,9 +64,9 @@ TEST(ModuleReader, EveryCutShortModuleIsRefused) {
   }
 }
 
-// The largest image of a 1 kHz tone against the tone, in dB, from a
+// The largest image of a tone at `hz` against the tone, in dB, from a
 // Blackman-Harris window over `pcm`.
-double imagesUnderTone(const std::vector<double>& pcm, double rate) {
+double imagesUnderTone(const std::vector<double>& pcm, double rate, double hz = 1000.0) {
   std::vector<double> w(pcm.size());
   for (size_t i = 0; i < w.size(); ++i) {
     const double x = 2.0 * std::numbers::pi * double(i) / double(w.size());
@@ -76,25 +76,36 @@ double imagesUnderTone(const std::vector<double>& pcm, double rate) {
   const double bin = rate / double(2 * (power.size() - 1));
   double tone = 0, image = 0;
   for (size_t k = 0; k < power.size(); ++k) {
-    const double hz = double(k) * bin;
-    if (std::abs(hz - 1000.0) < 40.0) tone = std::max(tone, power[k]);
-    else if (hz > 40.0) image = std::max(image, power[k]);
+    const double at = double(k) * bin;
+    if (std::abs(at - hz) < 40.0) tone = std::max(tone, power[k]);
+    else if (at > 40.0) image = std::max(image, power[k]);
   }
   return 10.0 * std::log10(image / tone);
 }
 
 TEST(Resampler, ImagesOfAOneKilohertzToneLieSixtyDecibelsUnder) {
-  // The soundtrack's way: a sample at C-4's 8363 Hz, and a little higher.
-  for (const double source : {8363.0, 11025.0, 16726.0}) {
-    std::vector<int16_t> tone(static_cast<size_t>(source));
+  // The soundtrack's way: a sample of a 1 kHz tone played at its own rate
+  // (C-4's 8363 Hz, and a little higher), and the C-4 sample played high:
+  // C-6, then B-7, the keyboard's highest note, which reads 2.9 samples an
+  // output frame, and 4 a frame, the tone 21 kHz out, near the output's limit.
+  const double b7 = 8363.0 * std::pow(2.0, 47.0 / 12.0) / platform::MixRate;
+  const struct {
+    double source, step;
+  } cases[] = {{8363.0, 8363.0 / platform::MixRate}, {11025.0, 11025.0 / platform::MixRate},
+               {16726.0, 16726.0 / platform::MixRate}, {8363.0, 4 * 8363.0 / platform::MixRate},
+               {8363.0, b7}, {8363.0, 4.0}};
+  for (const auto& c : cases) {
+    const double first = c.source / 4;  // clear of the lead-in
+    std::vector<int16_t> tone(static_cast<size_t>(first + 16384 * c.step) + resampler::Taps);
     for (size_t i = 0; i < tone.size(); ++i)
-      tone[i] = int16_t(std::lround(16000.0 * std::sin(2.0 * std::numbers::pi * 1000.0 * double(i) / source)));
+      tone[i] = int16_t(std::lround(16000.0 * std::sin(2.0 * std::numbers::pi * 1000.0 * double(i) / c.source)));
     const std::vector<int16_t> wave = resampler::padded(tone);
-    const uint64_t step = uint64_t(source * 4294967296.0 / platform::MixRate);
+    const uint64_t step = uint64_t(c.step * 4294967296.0);
     std::vector<double> out;
-    for (uint64_t at = uint64_t(source / 4) << 32; out.size() < 16384; at += step)
+    for (uint64_t at = uint64_t(first) << 32; out.size() < 16384; at += step)
       out.push_back(resampler::at(resampler::kernel(), wave.data() + resampler::Pad, at) / 32768.0);
-    EXPECT_LT(imagesUnderTone(out, platform::MixRate), -60.0) << source << " Hz";
+    const double hz = 1000.0 * c.step * platform::MixRate / c.source;
+    EXPECT_LT(imagesUnderTone(out, platform::MixRate, hz), -60.0) << c.source << " Hz at step " << c.step;
   }
 }
 
