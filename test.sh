@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing (tools/setup.sh test), then builds and runs every
 # test of the game:
-#   1. the build with warnings as errors and every ctest test (unit, audio,
+#   1. the conventions: every C++ file as .clang-format lays it out
+#      (tools/format --check), every test docs/HACKING.md names defined;
+#   2. the build with warnings as errors and every ctest test (unit, audio,
 #      window and end-to-end tests under Xvfb);
-#   2. the browser build: the site, its unit tests in WebAssembly under Node,
+#   3. the browser build: the site, its unit tests in WebAssembly under Node,
 #      and the game played in headless Chromium;
-#   3. the Windows build (MinGW-w64): the program, the zip and the installer,
+#   4. the Windows build (MinGW-w64): the program, the zip and the installer,
 #      its unit tests and the game played under Wine;
-#   4. the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   5. the audio tests under ThreadSanitizer;
-#   6. the fuzz targets, for FUZZ_SECONDS (20) each;
-#   7. the Debian package: lintian, its files, and the packaged game played
+#   5. the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   6. the audio tests under ThreadSanitizer;
+#   7. the fuzz targets, for FUZZ_SECONDS (20) each;
+#   8. the Debian package: lintian, its files, and the packaged game played
 #      end to end (unpacked into a temporary root; installed, played and
 #      removed with apt only when CI=true).
 set -euo pipefail
@@ -28,6 +30,11 @@ stage() {
   stage_started=$SECONDS
 }
 stage_took() { echo "---- $((SECONDS - stage_started)) s"; }
+
+stage "conventions: the C++ layout, the tests docs/HACKING.md names"
+tools/format --check
+tools/check_pinned_tests
+stage_took
 
 stage "build and test"
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYULE_WERROR=ON >/dev/null

@@ -1,6 +1,7 @@
 # Settings of a build for Windows (YULE_HOST=win32, cmake/MinGW.cmake's
-# toolchain): no SDL, SDL_ttf, libxmp or FreeType; the host speaks to Windows
-# itself, and unpacks a replay's link with zlib (MinGW's, linked in). The asset makers are not built here: those of the native build
+# toolchain): no SDL, SDL_ttf or FreeType; the host speaks to Windows
+# itself, and unpacks a replay's link with zlib (MinGW's, linked in). The
+# asset makers are not built here: those of the native build
 # YULE_NATIVE_TOOLS names run, as they were built.
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
   message(FATAL_ERROR "YULE_HOST=win32 builds with a Windows toolchain (cmake/MinGW.cmake)")

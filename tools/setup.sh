@@ -25,8 +25,8 @@ site=(emscripten node-acorn)
 windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
          libz-mingw-w64-dev wine wine64 nsis zip libgtest-dev)
 # libxmp and libopenmpt: the two players the soundtrack player is measured against.
-tests=(python3 libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool openbox
-       x11-utils imagemagick sox lintian xz-utils chromium libxmp-dev libopenmpt-dev)
+tests=(python3 clang-format libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool
+       openbox x11-utils imagemagick sox lintian xz-utils chromium libxmp-dev libopenmpt-dev)
 case $mode in
   play) wanted=("${play[@]}") ;;
   package) wanted=("${play[@]}" "${package[@]}") ;;

@@ -30,6 +30,7 @@ uint8_t directInputKeyFromX(int keycode) {
 namespace {
 
 // Set 1's numbers, the extended keys' with their 0xE0 prefix as bit 7.
+// clang-format off
 constexpr WebKey webKeyTable[] = {
     {"Escape", 0x01},       {"Digit1", 0x02},       {"Digit2", 0x03},      {"Digit3", 0x04},
     {"Digit4", 0x05},       {"Digit5", 0x06},       {"Digit6", 0x07},      {"Digit7", 0x08},
@@ -59,6 +60,7 @@ constexpr WebKey webKeyTable[] = {
     {"Insert", 0xD2},       {"Delete", 0xD3},       {"MetaLeft", 0xDB},    {"MetaRight", 0xDC},
     {"ContextMenu", 0xDD},
 };
+// clang-format on
 
 }  // namespace
 

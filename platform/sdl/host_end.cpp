@@ -26,6 +26,11 @@ constexpr long SaveSteps = (kept::SaveBound.count() * 1'000'000 - GraceNanosecon
                            SaveStepNanoseconds;
 constexpr int EndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+// The grace timer's signal is its own: an alarm() anywhere else in the
+// process (a test's watchdog) must keep SIGALRM's meaning, not end the run
+// as a success.
+int graceSignal() { return SIGRTMIN; }
+
 volatile sig_atomic_t signalled = 0;
 std::atomic<bool> lost{false};
 bool caught = false;
@@ -114,9 +119,9 @@ void catchEndSignals() {
   if (caught) return;
   sigevent event{};
   event.sigev_notify = SIGEV_SIGNAL;
-  event.sigev_signo = SIGALRM;
+  event.sigev_signo = graceSignal();
   timerMade = timer_create(CLOCK_MONOTONIC, &event, &graceTimer) == 0;
-  setHandler(SIGALRM, onGraceOver);
+  setHandler(graceSignal(), onGraceOver);
   for (int number : EndSignals) setHandler(number, onEndSignal);
   caught = true;
 }
@@ -126,7 +131,7 @@ void releaseEndSignals() {
   for (int number : EndSignals) setHandler(number, SIG_DFL);
   if (timerMade) timer_delete(graceTimer);
   timerMade = false;
-  setHandler(SIGALRM, SIG_DFL);
+  setHandler(graceSignal(), SIG_DFL);
   signalled = 0;
   saveStepsTaken = 0;
   graceAfterSave = 0;

@@ -9,6 +9,7 @@ namespace {
 
 using K = std::pair<SDL_Scancode, uint8_t>;
 
+// clang-format off
 constexpr K keyTable[] = {
     {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03},
     {SDL_SCANCODE_3, 0x04}, {SDL_SCANCODE_4, 0x05}, {SDL_SCANCODE_5, 0x06},
@@ -48,6 +49,7 @@ constexpr K keyTable[] = {
     {SDL_SCANCODE_DELETE, 0xD3}, {SDL_SCANCODE_LGUI, 0xDB}, {SDL_SCANCODE_RGUI, 0xDC},
     {SDL_SCANCODE_APPLICATION, 0xDD},
 };
+// clang-format on
 
 constexpr std::array<uint8_t, SDL_NUM_SCANCODES> makeMap() {
   std::array<uint8_t, SDL_NUM_SCANCODES> map{};

@@ -1,8 +1,8 @@
 // The soundtrack player's own promises, on every host these tests are built
 // for (the desktop's compilers and WebAssembly): the module reader refuses
 // what it cannot play without reading past the bytes it was given, the
-// resampler leaves a tone's images 60 dB under it, and the title's mix is
-// the same samples everywhere.
+// resampler leaves a tone's images 60 dB under it, a voice never reads past
+// the sample it plays, and the title's mix is the same samples everywhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "platform/core/jcalg1.h"
 #include "platform/core/resampler.h"
 #include "platform/core/xm_module.h"
+#include "platform/core/xm_player.h"
 #include "platform/platform.h"
 #include "tests/support/audio_fft.h"
 #include "tests/support/audio_render.h"
@@ -129,6 +130,65 @@ TEST(Resampler, TheEffectsMixerLeavesImagesSixtyDecibelsUnder) {
   for (size_t i = 0; i < pcm.size(); i += 2) left.push_back(pcm[i] / 32768.0);
   EXPECT_LT(imagesUnderTone(left, platform::MixRate), -60.0);
   platform::resetAudio();
+}
+
+// One channel, one instrument of two samples at a constant level: a long
+// one at 8192 for the notes below C-4, and a short one at 2048 for the rest,
+// whose relative note takes every note it plays off the keyboard. Row 0 plays
+// the long sample slowly, a row a tick; row 1's note changes the sample under
+// the voice without moving it, some 20 samples in: past the short sample's
+// end, within reach of the lead-out its wave is padded with.
+xm::Module sampleChangedUnderTheVoice(bool shortLoops) {
+  xm::Module m;
+  m.channels = 1;
+  m.speed = 1;
+  m.orders = {0};
+  xm::Pattern pattern;
+  pattern.rows = 8;
+  pattern.cells.resize(8);
+  pattern.cells[0] = {12, 1, 0, 0, 0};
+  pattern.cells[1] = {60, 0, 0, 0, 0};
+  m.patterns = {pattern};
+  xm::Instrument instrument;
+  std::fill(instrument.sampleForNote.begin() + 48, instrument.sampleForNote.end(), uint8_t(1));
+  xm::Sample longOne, shortOne;
+  longOne.length = 4096;
+  longOne.wave = resampler::padded(std::vector<int16_t>(4096, 8192));
+  shortOne.length = 16;
+  shortOne.wave = resampler::padded(std::vector<int16_t>(16, 2048));
+  shortOne.relativeNote = 95;
+  // Looped, it is an 8-sample loop from its start, laid out as the reader
+  // lays one out: carried on to 16 samples, a position at 12 going back 8.
+  shortOne.loops = shortLoops;
+  shortOne.wrapAt = shortLoops ? 12 : 0;
+  shortOne.wrapBy = shortLoops ? 8 : 0;
+  instrument.samples = {longOne, shortOne};
+  m.instruments = {instrument};
+  return m;
+}
+
+// A voice left past the end of the sample it now plays goes back by whole
+// loops into a looped one and plays its loop, or falls silent on an unlooped
+// one: from the row's first frame, nothing past the wave read (the sanitizer
+// builds watch every read).
+TEST(SoundtrackPlayer, ASampleChangedUnderAVoicePastItsEndLoopsOrEnds) {
+  constexpr int32_t Tick = 882;  // frames a tick at tempo 125
+  for (const bool loops : {true, false}) {
+    SCOPED_TRACE(loops ? "looped" : "unlooped");
+    xm::Player player(sampleChangedUnderTheVoice(loops));
+    std::vector<int32_t> before(2 * Tick, 0), after(6 * 2 * Tick, 0);
+    player.render(before.data(), Tick);
+    const int32_t longLevel = before.back();
+    ASSERT_GT(longLevel, 0);
+    player.render(after.data(), int32_t(after.size() / 2));
+    ASSERT_EQ(player.row(), 6);
+    // The same level a quarter of the long sample's: the short one's.
+    const int32_t expected = loops ? longLevel / 4 : 0;
+    const auto wrong =
+        std::find_if(after.begin(), after.end(), [&](int32_t v) { return v != expected; });
+    EXPECT_TRUE(wrong == after.end())
+        << "frame " << (wrong - after.begin()) / 2 << " is " << *wrong << ", not " << expected;
+  }
 }
 
 // 60 s of the title's mix hashed: one constant for gcc and clang on x86-64
