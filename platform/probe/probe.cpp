@@ -38,7 +38,8 @@ ModuleFacts factsOf(const xm::Module& m) {
     for (size_t i = 0; i < p.cells.size(); ++i) {
       const xm::Cell& c = p.cells[i];
       if (c.effect != 0 || c.param != 0) facts.effects.insert(c.effect);
-      if (i < size_t(m.channels) && c.effect == 0xF && c.param > 0 && c.param < 0x20) speed = c.param;
+      if (i < size_t(m.channels) && c.effect == 0xF && c.param > 0 && c.param < 0x20)
+        speed = c.param;
     }
     facts.firstRowSpeed.push_back(speed);
   }

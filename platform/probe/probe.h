@@ -38,7 +38,7 @@ struct ModuleFacts {
   std::vector<int32_t> channelPan;
   std::vector<int32_t> sampleBits;
   std::string title;
-  std::set<int32_t> effects;  // every effect type an event of the song uses
+  std::set<int32_t> effects;           // every effect type an event of the song uses
   std::vector<int32_t> firstRowSpeed;  // per pattern: speed set on row 0, or 0
 };
 // False when the player would refuse the module's bytes (loadModule's 0).
