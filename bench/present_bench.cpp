@@ -26,7 +26,7 @@ void BM_PresentUploadAndCopy(benchmark::State& state) {
     platform::stopPlatform();
     return;
   }
-  platform::openGameScreen(window, 0, 0, platform::ScreenWidth, platform::ScreenHeight, 0, 0, 0);
+  platform::openGameScreen(window, 0, 0, platform::ScreenWidth, platform::ScreenHeight);
   uint32_t* pixels = platform::framePixels();
   for (int i = 0; i < platform::ScreenWidth * platform::ScreenHeight; ++i)
     pixels[i] = uint32_t(i) * 2654435761u;

@@ -91,7 +91,7 @@ bool startUp(const Options& options) {
   recallBestScore();
   desktop::reset();
   if (!openWindow(desktop::prepare(options))) return false;
-  openGameScreen(g.gameWindow, 0, 0, ScreenWidth, ScreenHeight, 0, 0, 0);
+  openGameScreen(g.gameWindow, 0, 0, ScreenWidth, ScreenHeight);
   setFrameCap(FrameCap);
   makeMedia();
   return true;

@@ -1,8 +1,13 @@
 // The contract between the game and the machine.
 //
 // Everything the game draws, hears, reads from the player or asks of the
-// system goes through the operations declared here. Only platform/ knows
-// SDL and SDL_ttf; the game's own folders include this header alone.
+// system goes through the operations declared here; the game's own folders
+// include this header alone. platform/core defines what every host shares:
+// the software screen and its drawing, the 3D pass, the mixer and our own
+// soundtrack player, the keyboard and cursor operations. Each host defines
+// the rest for its machine: platform/sdl on a Linux desktop (SDL2 and
+// SDL_ttf), platform/web in a browser (emscripten), platform/win32 on
+// Windows (Win32 and GDI). No tracker library is linked.
 //
 // Shared rules:
 // - Every call runs on the game thread. Nothing here takes a lock that the
@@ -274,28 +279,34 @@ void stopModule();
 // These keep the calling surface of the program the game was first written
 // against, so that the game's code reads as it always did: Win32 style bits
 // and calls under their own names, the 16-bit key state a fresh click is
-// compared with (-32767), the screen's stretch and offsets, and buffers held
-// by bank. Operations of our own are in the sections above and below.
+// compared with (-32767), a screen opened at a place in the window, and
+// buffers held by bank. The old numbers stand elsewhere too: keys are
+// numbered as DirectInput numbers them (KeyEscape is 1), WindowCloseEvent is
+// WM_CLOSE's 16, MessageIconError MB_ICONERROR's, DrawTransparent GDI's
+// TRANSPARENT, and randomBelow keeps its name though n itself can come.
+// Operations of our own are in the sections above and below.
 
 // openGameWindow's `flags`.
 inline constexpr int32_t WindowCaption = 0x00C00000;  // title bar
 inline constexpr int32_t WindowSysMenu = 0x00080000;  // close box and menu
 
-// Makes the width x height back buffer shown at the client area's corner;
-// it starts black and marks the screen active. Non-zero on success. No host
-// reads x, y, autoStretch or the offsets: the game passes 0 for each.
-int32_t openGameScreen(int32_t window, int32_t x, int32_t y, int32_t width,
-                       int32_t height, int32_t autoStretch,
-                       int32_t rightOffset, int32_t bottomOffset);
+// Makes the width x height back buffer (only 640 x 400) of the window whose
+// handle openGameWindow gave; it starts black and marks the screen active,
+// and sets a cap of 60 when none is set. Non-zero on success. (x, y) is
+// where its top-left corner shows in the client area: the desktop host
+// honours it; the game passes (0, 0), where the browser and Windows hosts
+// show it whatever they are given.
+int32_t openGameScreen(int32_t window, int32_t x, int32_t y, int32_t width, int32_t height);
 
 inline constexpr int32_t VkLButton = 1;
 // The Win32 call for VkLButton, as a signed 16-bit value: bit 15 when the
 // button is down now, bit 0 when it was pressed since the previous call.
 int16_t GetAsyncKeyState(int32_t virtualKey);
 
-// The system's font maker: a font whose character cell is `height` pixels,
-// 700 weight for bold; the face is matched to the nearest one we carry.
-// Returns a non-zero handle, or 0.
+// The system's font maker: a font whose character cell is `height` pixels
+// (0: the default cell; a negative height counts as its size), bold from a
+// weight of 600; the face is matched to the nearest one we carry. Returns a
+// non-zero handle, or 0.
 Font CreateFontA(int32_t height, int32_t weight, int32_t italic,
                  int32_t underline, int32_t strikeOut, const char* face);
 

@@ -2,9 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -22,26 +20,6 @@ int64_t mixedFrames();
 bool soundVoiceActive(int32_t sound);
 // Releases every sound, the soundtrack and the buffers.
 void resetAudio();
-
-// The loaded module as the player reads it.
-struct ModuleFacts {
-  int32_t channels = 0;
-  int32_t instruments = 0;
-  int32_t samples = 0;
-  int32_t patterns = 0;
-  int32_t speed = 0;
-  int32_t tempo = 0;
-  int32_t restart = 0;
-  std::vector<int32_t> orders;
-  std::vector<int32_t> patternRows;
-  std::vector<int32_t> channelPan;
-  std::vector<int32_t> sampleBits;
-  std::string title;
-  std::set<int32_t> effects;  // every effect type an event of the song uses
-  std::vector<int32_t> firstRowSpeed;  // per pattern: speed set on row 0, or 0
-};
-// False when no module is loaded.
-bool moduleFacts(ModuleFacts& facts);
 
 // Where the soundtrack stands: order and row; -1s when none is loaded.
 struct ModulePosition {

@@ -5,9 +5,10 @@
 #include <map>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/core/host_parts.h"
 #include "platform/core/screen.h"
 #include "platform/core/sprites.h"
+#include "platform/platform.h"
 
 namespace platform {
 namespace {
@@ -131,13 +132,19 @@ uint32_t framePixel(int32_t x, int32_t y) {
 
 void setScreenActive(bool isActive) { active = isActive; }
 
-int32_t openHiddenScreen() {
+void startBackBuffer() {
   placeFramePixels(nullptr);
   std::fill(frame, frame + FrameSize, 0u);
   setScreenActive(true);
+}
+
+int32_t openHiddenScreen() {
+  startBackBuffer();
   return 1;
 }
 bool frameActive() { return active; }
+
+int32_t screenActive() { return active ? 1 : 0; }
 
 void releaseScreenTarget() {
   if (openBlock.open && openBlock.onScreen) endDrawing();
@@ -146,7 +153,7 @@ void releaseScreenTarget() {
 void resetSprites() {
   endDrawing();
   detail::resetPass();
-  detail::resetText();
+  if (const auto releaseFonts = host::hostParts().releaseFonts) releaseFonts();
   sprites.clear();
   defaultKey = 0;
 }

@@ -66,12 +66,6 @@ constexpr WebKey webKeyTable[] = {
 
 std::span<const WebKey> webKeys() { return webKeyTable; }
 
-uint8_t directInputKeyFromWeb(std::string_view code) {
-  for (const WebKey& k : webKeyTable)
-    if (code == k.code) return k.key;
-  return 0;
-}
-
 namespace {
 
 // The two keys whose messages say the other's scan code: Pause comes as

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 namespace platform::host {
 
@@ -22,8 +21,6 @@ struct WebKey {
 };
 // Every key a browser names that the numbering has, each once.
 std::span<const WebKey> webKeys();
-// The number of the key a browser names `code`; 0 for keys it has no number for.
-uint8_t directInputKeyFromWeb(std::string_view code);
 
 // The key a Windows key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN,
 // WM_SYSKEYUP) names: its scan code (bits 16 to 23 of lParam) with the

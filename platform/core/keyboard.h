@@ -50,6 +50,11 @@ class Keyboard {
   bool first_ = true;
 };
 
+// The one keyboard the game reads (keyReleased, keyPressed, keyHeld): the
+// host tells it events and hands it snapshots, and starts it afresh when
+// the platform stops.
+Keyboard& keyboard();
+
 // The left button as GetAsyncKeyState tells it: bit 15 while it is down,
 // bit 0 when it went down since the previous query.
 class ButtonLatch {

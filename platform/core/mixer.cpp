@@ -204,33 +204,6 @@ bool readWave(const uint8_t* image, size_t size, Sound& sound) {
   return true;
 }
 
-ModuleFacts factsOf(const xm::Module& m) {
-  ModuleFacts facts;
-  facts.channels = m.channels;
-  facts.instruments = int32_t(m.instruments.size());
-  for (const xm::Instrument& ins : m.instruments)
-    for (const xm::Sample& s : ins.samples) facts.sampleBits.push_back(s.bits);
-  facts.samples = int32_t(facts.sampleBits.size());
-  facts.patterns = int32_t(m.patterns.size());
-  facts.speed = m.speed;
-  facts.tempo = m.tempo;
-  facts.restart = m.restart;
-  facts.orders = m.orders;
-  facts.title = m.title;
-  facts.channelPan.assign(size_t(m.channels), 0x80);  // every channel starts centred
-  for (const xm::Pattern& p : m.patterns) {
-    facts.patternRows.push_back(p.rows);
-    int32_t speed = 0;
-    for (size_t i = 0; i < p.cells.size(); ++i) {
-      const xm::Cell& c = p.cells[i];
-      if (c.effect != 0 || c.param != 0) facts.effects.insert(c.effect);
-      if (i < size_t(m.channels) && c.effect == 0xF && c.param > 0 && c.param < 0x20) speed = c.param;
-    }
-    facts.firstRowSpeed.push_back(speed);
-  }
-  return facts;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- mixer
@@ -278,13 +251,6 @@ bool modulePlaying() {
 int32_t moduleStep() {
   MixerLock g;
   return audio.step;
-}
-
-bool moduleFacts(ModuleFacts& facts) {
-  MixerLock g;
-  if (!audio.player) return false;
-  facts = factsOf(audio.player->module());
-  return true;
 }
 
 ModulePosition modulePosition() {

@@ -30,11 +30,6 @@ int32_t fittingScale(int32_t workWidth, int32_t workHeight, Point frame, int32_t
   return 1;
 }
 
-Point cursorFromOuterCorner(Point global, Point client, int32_t borderLeft,
-                            int32_t borderTop) {
-  return {global.x - (client.x - borderLeft), global.y - (client.y - borderTop)};
-}
-
 Point gameCursor(Point inClient, const PictureLayout& picture, Point frame) {
   return {floorDivide(inClient.x - picture.corner.x, picture.scale) + frame.x,
           floorDivide(inClient.y - picture.corner.y, picture.scale) + frame.y};

@@ -30,11 +30,6 @@ PictureLayout pictureLayout(int32_t clientWidth, int32_t clientHeight, int32_t l
 // within 90 % of the work area; 1 when none does.
 int32_t fittingScale(int32_t workWidth, int32_t workHeight, Point frame, int32_t maxScale);
 
-// The cursor is measured from the window's outer corner, which lies the
-// frame's left width and top height before the client area's origin.
-Point cursorFromOuterCorner(Point global, Point client, int32_t borderLeft,
-                            int32_t borderTop);
-
 // The cursor as a scale-1 window would give it, whatever the scale: the
 // pointer's client position over the picture divided by the scale (rounded
 // toward minus infinity, also left of and above the picture), plus the

@@ -15,6 +15,9 @@ uint32_t* framePixels();
 // stride 640), or back into its own memory with nullptr. The host lends it
 // the window's own pixels, so that showing a frame needs no copy.
 void placeFramePixels(uint32_t* pixels);
+// The back buffer in its own memory, black, and the screen active: how
+// every screen opens, shown or hidden.
+void startBackBuffer();
 // One pixel of the back buffer; 0 outside it.
 uint32_t framePixel(int32_t x, int32_t y);
 // openGameScreen sets it; tests set it to draw with no window.

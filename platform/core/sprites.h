@@ -64,8 +64,7 @@ uint32_t packPixel(int32_t r, int32_t g, int32_t b);
 // the eight-pixel path is on.
 bool useFastSpans(bool on);
 
-// Each part releases what it holds; resetSprites calls them.
-void resetText();
+// The 3D pass releases what it holds; resetSprites calls it.
 void resetPass();
 
 }  // namespace platform::detail

@@ -4,23 +4,29 @@
 // them, so that every host draws the same pixels.
 #include "platform/glyphs/text.h"
 
-#include <map>
-#include <optional>
 #include <string>
 
 #include "platform/core/glyph_atlas.h"
+#include "platform/core/host_parts.h"
 #include "platform/core/sprites.h"
 #include "platform/core/text.h"
 #include "platform/platform.h"
 
 namespace platform {
+
+namespace detail {
+
+AtlasText& atlasText() {
+  static AtlasText text;
+  return text;
+}
+
+}  // namespace detail
+
 namespace {
 
-std::optional<detail::GlyphAtlas> atlas;  // read at its first use
-std::map<Font, const detail::AtlasFace*> fonts;
-Font nextFont = 1;
-
 const detail::GlyphAtlas& glyphs() {
+  std::optional<detail::GlyphAtlas>& atlas = detail::atlasText().atlas;
   if (!atlas) atlas.emplace(embedded::glyphAtlas, embedded::glyphAtlasSize);
   return *atlas;
 }
@@ -28,23 +34,15 @@ const detail::GlyphAtlas& glyphs() {
 // The open block's face, the default one when it names none.
 const detail::AtlasFace* blockFace() {
   if (!detail::block().open) return nullptr;
+  const auto& fonts = detail::atlasText().fonts;
   const auto found = fonts.find(detail::block().font);
   if (found != fonts.end()) return found->second;
   return glyphs().find(detail::DefaultCellHeight, 0);
 }
 
+void releaseFonts() { detail::atlasText().fonts.clear(); }
+
 }  // namespace
-
-namespace detail {
-
-void resetText() { fonts.clear(); }
-
-void useGlyphAtlas(const uint8_t* bytes, size_t size) {
-  fonts.clear();
-  atlas.emplace(bytes, size);
-}
-
-}  // namespace detail
 
 // The atlas holds the faces the game draws with (the desktop's cells 48, 24
 // and the default 16, plain); any other face, bold or slanted ones among
@@ -55,8 +53,10 @@ Font CreateFontA(int32_t height, int32_t weight, int32_t italic, int32_t underli
   if (!request) return 0;
   const detail::AtlasFace* face = glyphs().find(request->cell, request->style);
   if (face == nullptr) return 0;
-  const Font handle = nextFont++;
-  fonts[handle] = face;
+  host::hostParts().releaseFonts = releaseFonts;
+  detail::AtlasText& text = detail::atlasText();
+  const Font handle = text.nextFont++;
+  text.fonts[handle] = face;
   return handle;
 }
 

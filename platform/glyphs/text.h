@@ -3,13 +3,21 @@
 // Linux desktop's own glyphs. A host adds text.cpp to its library.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "platform/core/glyph_atlas.h"
+#include "platform/platform.h"
 
 namespace platform::detail {
 
-// Draws from the atlas in `bytes` instead, forgetting every font made so
-// far; tests hand it damaged atlases. The bytes are read at once.
-void useGlyphAtlas(const uint8_t* bytes, size_t size);
+// What the text holds: the atlas it draws from (the carried one, read at
+// its first use) and the face each font names.
+struct AtlasText {
+  std::optional<GlyphAtlas> atlas;
+  std::map<Font, const AtlasFace*> fonts;
+  Font nextFont = 1;
+};
+AtlasText& atlasText();
 
 }  // namespace platform::detail

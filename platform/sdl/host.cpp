@@ -18,6 +18,7 @@
 #include "platform/sdl/host_end.h"
 #include "platform/sdl/host_hooks.h"
 #include "platform/core/frame_pacer.h"
+#include "platform/core/host_parts.h"
 #include "platform/core/keyboard.h"
 #include "platform/core/picture_layout.h"
 #include "platform/core/seed_text.h"
@@ -72,7 +73,6 @@ struct Host {
   SDL_Point screenCorner{0, 0};  // the back buffer's place in the client area
   bool screenOpen = false;
   bool closeRequested = false;
-  host::Keyboard keyboard;
   host::ButtonLatch leftButton;
   host::FramePacer pacer;
   ServerPointer serverPointer;
@@ -127,7 +127,7 @@ int SDLCALL filterEvent(void*, SDL_Event* event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (event->key.repeat == 0)
-        state.keyboard.told(host::directInputKey(event->key.keysym.scancode),
+        host::keyboard().told(host::directInputKey(event->key.keysym.scancode),
                             event->type == SDL_KEYDOWN);
       return 0;
     default:
@@ -439,6 +439,7 @@ void startPlatform() {
   // Signals are ours: they must end the game even while Xlib holds it.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   host::catchEndSignals();
+  host::hostParts().cursor = cursor;
 }
 
 void stopPlatform() {
@@ -461,6 +462,7 @@ void stopPlatform() {
   const PresentObserver observer = state.presentObserver;
   state = Host{};
   state.presentObserver = observer;
+  host::keyboard() = host::Keyboard{};
   if (!lost) SDL_Quit();
   host::forgetDisplayLost();
   // Last: a frozen server can hold any step above.
@@ -550,8 +552,7 @@ int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width,
   return int32_t(SDL_GetWindowID(window));
 }
 
-int32_t openGameScreen(int32_t window, int32_t x, int32_t y, int32_t width,
-                       int32_t height, int32_t, int32_t, int32_t) {
+int32_t openGameScreen(int32_t window, int32_t x, int32_t y, int32_t width, int32_t height) {
   if (state.window == nullptr || window != int32_t(SDL_GetWindowID(state.window))) return 0;
   if (width != ScreenWidth || height != ScreenHeight) return 0;
   reclaimFrame();
@@ -562,10 +563,9 @@ int32_t openGameScreen(int32_t window, int32_t x, int32_t y, int32_t width,
     return 0;
   }
   state.screenCorner = {x, y};
-  std::memset(framePixels(), 0, sizeof(uint32_t) * ScreenWidth * ScreenHeight);
+  startBackBuffer();
   if (!state.pacer.capped()) setFrameCap(60);
   state.screenOpen = true;
-  setScreenActive(true);
   showFrame();
   return 1;
 }
@@ -580,9 +580,6 @@ void presentFrame() {
   const uint64_t end = state.pacer.wait(clock);
   if (state.presentObserver != nullptr) state.presentObserver(end);
 }
-
-// The software screen keeps the flag, so that tests can draw with no window.
-int32_t screenActive() { return frameActive() ? 1 : 0; }
 
 int32_t pollWindowEvent() {
   if (!state.video) return 0;
@@ -661,11 +658,11 @@ int32_t pollKeyboard() {
   // What the keyboard is told comes before the snapshot, which is then
   // taken after all of it.
   SDL_PumpEvents();
-  host::tellServerKeys(state.keyboard);
+  host::tellServerKeys(host::keyboard());
   KeySnapshot keys{};
   switch (host::queryServerKeys(state.window, keys)) {
     case host::ServerKeys::Taken:
-      state.keyboard.take(keys);
+      host::keyboard().take(keys);
       return 1;
     case host::ServerKeys::Unfocused:
       return 0;
@@ -683,16 +680,9 @@ int32_t pollKeyboard() {
       const uint8_t key = host::directInputKey(SDL_Scancode(code));
       if (key != 0) keys[key] = 0x80;
     }
-  state.keyboard.take(keys);
+  host::keyboard().take(keys);
   return 1;
 }
-
-int32_t keyReleased(int32_t key) { return state.keyboard.released(key); }
-int32_t keyPressed(int32_t key) { return state.keyboard.pressed(key); }
-int32_t keyHeld(int32_t key) { return state.keyboard.held(key); }
-
-int32_t cursorX() { return cursor().x; }
-int32_t cursorY() { return cursor().y; }
 
 int16_t GetAsyncKeyState(int32_t virtualKey) {
   if (virtualKey != VkLButton || !state.video) return 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/coverage.h"
+#include "platform/core/host_parts.h"
 #include "platform/core/sprites.h"
 #include "platform/core/text.h"
 #include "platform/platform.h"
@@ -51,7 +52,16 @@ bool textReady() {
   return TTF_Init() == 0;
 }
 
+void releaseFonts() {
+  lastText.forget();  // before the faces close: a new face may get an old one's address
+  for (auto& [handle, font] : fonts) TTF_CloseFont(font);
+  fonts.clear();
+  if (defaultFont != nullptr) TTF_CloseFont(defaultFont);
+  defaultFont = nullptr;
+}
+
 TTF_Font* openFace() {
+  host::hostParts().releaseFonts = releaseFonts;
   SDL_RWops* bytes =
       SDL_RWFromConstMem(embedded::dejaVuSansTtf, static_cast<int>(embedded::dejaVuSansTtfSize));
   if (bytes == nullptr) return nullptr;
@@ -91,18 +101,6 @@ void blendGlyphs(const detail::Canvas& canvas, SDL_Surface* glyphs, int64_t x, i
 }
 
 }  // namespace
-
-namespace detail {
-
-void resetText() {
-  lastText.forget();  // before the faces close: a new face may get an old one's address
-  for (auto& [handle, font] : fonts) TTF_CloseFont(font);
-  fonts.clear();
-  if (defaultFont != nullptr) TTF_CloseFont(defaultFont);
-  defaultFont = nullptr;
-}
-
-}  // namespace detail
 
 Font CreateFontA(int32_t height, int32_t weight, int32_t italic, int32_t underline,
                  int32_t strikeOut, const char* /*face: we carry one*/) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/audio_mixer.h"
+#include "platform/core/host_parts.h"
 #include "platform/core/key_numbers.h"
 #include "platform/core/keyboard.h"
 #include "platform/core/picture_layout.h"
@@ -40,7 +41,6 @@ struct Host {
   bool window = false;
   bool screenOpen = false;
   int32_t fps = 0;
-  host::Keyboard keyboard;
   host::ButtonLatch leftButton;
   // The pointer as the page last told it, once a frame.
   Point cursor{0, 0};
@@ -99,6 +99,8 @@ void takePointer() {
 
 void startPlatform() {
   state = Host{};
+  host::keyboard() = host::Keyboard{};
+  host::hostParts().cursor = [] { return state.cursor; };
   state.page = yule_hasPage() != 0;
   // seed=<n> in the page's address replays the same obstacles and
   // presents, as YULETRAIN_SEED does on the desktop (and here under Node).
@@ -120,6 +122,7 @@ void stopPlatform() {
   resetAudio();
   const bool page = state.page;
   state = Host{};
+  host::keyboard() = host::Keyboard{};
   if (page) yule_gameEnded();
 }
 
@@ -154,15 +157,12 @@ int32_t openGameWindow(int32_t number, int32_t, int32_t, int32_t width, int32_t 
   return WindowHandle;
 }
 
-int32_t openGameScreen(int32_t window, int32_t, int32_t, int32_t width, int32_t height,
-                       int32_t, int32_t, int32_t) {
+int32_t openGameScreen(int32_t window, int32_t, int32_t, int32_t width, int32_t height) {
   if (!state.window || window != WindowHandle) return 0;
   if (width != ScreenWidth || height != ScreenHeight) return 0;
-  placeFramePixels(nullptr);
-  std::fill(framePixels(), framePixels() + ScreenWidth * ScreenHeight, 0u);
+  startBackBuffer();
   if (state.fps == 0) setFrameCap(60);
   state.screenOpen = true;
-  setScreenActive(true);
   showFrame();
   return 1;
 }
@@ -183,8 +183,6 @@ void presentFrame() {
   yule_waitForFrame(state.fps);
   takePointer();
 }
-
-int32_t screenActive() { return frameActive() ? 1 : 0; }
 
 // A page is closed by the browser, not asked: no request ever comes.
 int32_t pollWindowEvent() { return 0; }
@@ -225,20 +223,13 @@ int32_t pollKeyboard() {
   const bool focused =
       yule_readKeys(held.data(), events.data(), int32_t(events.size()), &count) != 0;
   for (int32_t i = 0; i < count; ++i)
-    state.keyboard.told(events[size_t(i)] & 0xFF, events[size_t(i)] >= 256);
+    host::keyboard().told(events[size_t(i)] & 0xFF, events[size_t(i)] >= 256);
   // Without the focus the last snapshot stays, as on the desktop.
   if (!focused) return 0;
   for (uint8_t& key : held) key = key != 0 ? 0x80 : 0;
-  state.keyboard.take(held);
+  host::keyboard().take(held);
   return 1;
 }
-
-int32_t keyReleased(int32_t key) { return state.keyboard.released(key); }
-int32_t keyPressed(int32_t key) { return state.keyboard.pressed(key); }
-int32_t keyHeld(int32_t key) { return state.keyboard.held(key); }
-
-int32_t cursorX() { return state.cursor.x; }
-int32_t cursorY() { return state.cursor.y; }
 
 int16_t GetAsyncKeyState(int32_t virtualKey) {
   if (virtualKey != VkLButton || !state.page) return 0;

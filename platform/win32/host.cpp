@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/core/frame_pacer.h"
+#include "platform/core/host_parts.h"
 #include "platform/core/key_numbers.h"
 #include "platform/core/keyboard.h"
 #include "platform/core/picture_layout.h"
@@ -71,7 +72,6 @@ struct Host {
   // Set by the window's messages, the console's Ctrl+C and the session's end.
   std::atomic<bool> closeRequested{false};
   int32_t recordedEvent = 0;  // what the last dispatched message recorded
-  host::Keyboard keyboard;
   KeySnapshot keysDown{};   // as the key messages have told them
   uint8_t keyVk[256]{};     // the virtual key each held key came with
   host::ButtonLatch leftButton;
@@ -142,7 +142,7 @@ void noteKey(UINT message, WPARAM wParam, LPARAM lParam) {
   if (key == 0) return;
   const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
   // Told in the order the messages came, before the snapshot that follows.
-  if (!(down && host::keyRepeats(lParam))) state.keyboard.told(key, down);
+  if (!(down && host::keyRepeats(lParam))) host::keyboard().told(key, down);
   state.keysDown[key] = down ? 0x80 : 0;
   state.keyVk[key] = uint8_t(wParam);
 }
@@ -353,6 +353,7 @@ void startPlatform() {
   state.presented = 0;
   makeClock();
   host::catchConsoleEnd();
+  host::hostParts().cursor = cursor;
 }
 
 void stopPlatform() {
@@ -367,7 +368,7 @@ void stopPlatform() {
   state.started = false;
   state.closeRequested = false;
   state.recordedEvent = 0;
-  state.keyboard = host::Keyboard{};
+  host::keyboard() = host::Keyboard{};
   state.keysDown = {};
   state.leftButton.clear();
   state.pacer.clear();
@@ -418,16 +419,13 @@ int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width, int3
   return 1;
 }
 
-int32_t openGameScreen(int32_t window, int32_t, int32_t, int32_t width, int32_t height, int32_t,
-                       int32_t, int32_t) {
+int32_t openGameScreen(int32_t window, int32_t, int32_t, int32_t width, int32_t height) {
   if (state.window == nullptr || window != 1) return 0;
   if (width != ScreenWidth || height != ScreenHeight) return 0;
-  placeFramePixels(nullptr);
-  std::fill(framePixels(), framePixels() + ScreenWidth * ScreenHeight, 0u);
+  startBackBuffer();
   if (!state.pacer.capped()) setFrameCap(60);
   state.screenOpen = true;
   state.repaint = true;
-  setScreenActive(true);
   showFrame();
   return 1;
 }
@@ -444,8 +442,6 @@ void presentFrame() {
   const uint64_t end = state.pacer.wait(state.clock);
   if (state.presentObserver != nullptr) state.presentObserver(end);
 }
-
-int32_t screenActive() { return frameActive() ? 1 : 0; }
 
 int32_t pollWindowEvent() {
   takeInputMessages();
@@ -538,16 +534,9 @@ int32_t pollKeyboard() {
   takeInputMessages();
   // Without the keyboard the last snapshot stays, as DirectInput's did.
   if (state.window == nullptr || GetForegroundWindow() != state.window) return 0;
-  state.keyboard.take(state.keysDown);
+  host::keyboard().take(state.keysDown);
   return 1;
 }
-
-int32_t keyReleased(int32_t key) { return state.keyboard.released(key); }
-int32_t keyPressed(int32_t key) { return state.keyboard.pressed(key); }
-int32_t keyHeld(int32_t key) { return state.keyboard.held(key); }
-
-int32_t cursorX() { return cursor().x; }
-int32_t cursorY() { return cursor().y; }
 
 int16_t GetAsyncKeyState(int32_t virtualKey) {
   if (virtualKey != VkLButton || !state.started) return 0;

@@ -14,6 +14,7 @@
 #include "platform/core/audio_mixer.h"
 #include "platform/core/audio_probe.h"
 #include "platform/platform.h"
+#include "platform/probe/probe.h"
 #include "platform/sdl/audio_device.h"
 #include "tests/support/audio_render.h"
 
@@ -46,8 +47,8 @@ class Soundtrack : public ::testing::Test {
 TEST_F(Soundtrack, TheModuleHasItsShape) {
   EXPECT_LE(length_, media::SoundtrackBufferSize);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer_), 17), "Extended Module: ");
-  ModuleFacts m;
-  ASSERT_TRUE(moduleFacts(m));
+  probe::ModuleFacts m;
+  ASSERT_TRUE(probe::moduleFacts(buffer_, size_t(length_), m));
   EXPECT_EQ(m.channels, 4);
   EXPECT_EQ(m.instruments, 9);
   EXPECT_EQ(m.samples, 9);

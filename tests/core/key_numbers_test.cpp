@@ -8,8 +8,10 @@
 
 #include "platform/core/key_numbers.h"
 #include "platform/platform.h"
+#include "platform/probe/probe.h"
 
 using namespace platform::host;
+using platform::probe::directInputKeyFromWeb;
 
 // Key codes of an evdev X server (Xorg, Xwayland, Xvfb) against the numbers
 // DirectInput gives the same keys.

@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "platform/core/picture_layout.h"
+#include "platform/probe/probe.h"
 
 namespace {
 
 using platform::host::Point;
 using platform::host::PictureLayout;
-using platform::host::cursorFromOuterCorner;
+using platform::probe::cursorFromOuterCorner;
 
 TEST(PicturePlace, TakesTheLargestWholeScaleThatFitsCentred) {
   struct Case {
@@ -73,7 +74,7 @@ TEST(ScaledCursor, ScaleOneIsTheOuterCornerRuleOfOld) {
   // The old rule: desktop position minus the outer corner.
   const Point client{400, 300};
   for (const Point global : {Point{400, 300}, Point{0, 0}, Point{1000, 700}, Point{399, 299}}) {
-    const Point old = platform::host::cursorFromOuterCorner(global, client, 4, 21);
+    const Point old = cursorFromOuterCorner(global, client, 4, 21);
     const Point now = platform::host::gameCursor({global.x - client.x, global.y - client.y},
                                                  {1, {0, 0}}, {4, 21});
     EXPECT_EQ(now.x, old.x);

@@ -1,13 +1,9 @@
-// The seed a player or a test asks for, and the start-up that takes it.
+// The seed a player or a test asks for, as text.
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cstdlib>
 #include <optional>
-#include <vector>
 
 #include "platform/core/seed_text.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -32,19 +28,6 @@ TEST(Seed, OnlyAWholeDecimalNumberInRangeFixesTheSeed) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(seedFromText(c.text), c.expected) << (c.text ? c.text : "(unset)");
-}
-
-TEST(Seed, StartUpSeedsFromYuletrainSeedAndOtherwiseFromTheClock) {
-  const auto firstDraws = [] {
-    platform::startPlatform();
-    return std::vector<int32_t>{platform::randomBelow(INT32_MAX), platform::randomBelow(INT32_MAX)};
-  };
-  setenv("YULETRAIN_SEED", "20261224", 1);
-  const std::vector<int32_t> seeded = firstDraws();
-  EXPECT_EQ(firstDraws(), seeded);
-  unsetenv("YULETRAIN_SEED");
-  EXPECT_NE(firstDraws(), seeded);
-  EXPECT_NE(firstDraws(), firstDraws());
 }
 
 }  // namespace

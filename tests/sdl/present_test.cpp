@@ -30,7 +30,7 @@ TEST(Present, TheWindowShowsTheBackBufferWhichOutlivesIt) {
   const int32_t window = openGameWindow(0, 0, 0, ScreenWidth, ScreenHeight,
                                         WindowCaption | WindowSysMenu, "present test");
   ASSERT_NE(window, 0);
-  ASSERT_EQ(openGameScreen(window, 0, 0, ScreenWidth, ScreenHeight, 0, 0, 0), 1);
+  ASSERT_EQ(openGameScreen(window, 0, 0, ScreenWidth, ScreenHeight), 1);
   EXPECT_EQ(pixelsDifferingFromWindow(), 0);  // both black
 
   uint32_t* pixels = framePixels();
@@ -88,7 +88,7 @@ TEST(Present, AScaledWindowShowsEveryFrameWhole) {
     const int32_t window = openGameWindow(0, 0, 0, ScreenWidth, ScreenHeight,
                                           WindowCaption | WindowSysMenu, "present test");
     ASSERT_NE(window, 0);
-    ASSERT_EQ(openGameScreen(window, 0, 0, ScreenWidth, ScreenHeight, 0, 0, 0), 1);
+    ASSERT_EQ(openGameScreen(window, 0, 0, ScreenWidth, ScreenHeight), 1);
     const int32_t w = ScreenWidth * scale, h = ScreenHeight * scale;
     EXPECT_EQ(scaledPixelsDiffering(scale, 0, 0, w, h), 0) << "scale " << scale;
     uint32_t* pixels = framePixels();

@@ -9,7 +9,7 @@
 
 #include "platform/core/glyph_atlas.h"
 #include "platform/core/text.h"
-#include "platform/glyphs/text.h"
+#include "platform/probe/probe.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -21,7 +21,7 @@ const detail::GlyphAtlas carried(embedded::glyphAtlas, embedded::glyphAtlasSize)
 class WebTextTest : public ScreenTest {
  protected:
   void TearDown() override {
-    detail::useGlyphAtlas(embedded::glyphAtlas, embedded::glyphAtlasSize);
+    probe::useGlyphAtlas(embedded::glyphAtlas, embedded::glyphAtlasSize);
     ScreenTest::TearDown();
   }
   static std::vector<uint32_t> frame() {
@@ -145,7 +145,7 @@ TEST_F(WebTextTest, NothingWithoutABlockOrText) {
 TEST_F(WebTextTest, ADamagedAtlasMakesNoFontAndDrawsNothing) {
   const std::vector<uint8_t> cut(embedded::glyphAtlas,
                                  embedded::glyphAtlas + embedded::glyphAtlasSize / 2);
-  detail::useGlyphAtlas(cut.data(), cut.size());
+  probe::useGlyphAtlas(cut.data(), cut.size());
   EXPECT_EQ(CreateFontA(24, 0, 0, 0, 0, "Verdana"), 0);
   paintBusy();
   const std::vector<uint32_t> before = frame();

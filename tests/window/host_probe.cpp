@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   const int32_t y = (desktopHeight() - ScreenHeight) >> 1;
   const int32_t window = openGameWindow(0, x, y, ScreenWidth, ScreenHeight,
                                         WindowCaption | WindowSysMenu, "Yuletrain - probe");
-  openGameScreen(window, 0, 0, ScreenWidth, ScreenHeight, 0, 0, 0);
+  openGameScreen(window, 0, 0, ScreenWidth, ScreenHeight);
   setFrameCap(60);
   std::printf("ready %d %d\n", x, y);
   std::fflush(stdout);
