@@ -86,8 +86,8 @@ BENCHMARK(BM_PackSoundtrack)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_UnpackSoundtrack(benchmark::State& state) {
   std::vector<uint8_t> out(media::SoundtrackBufferSize);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(platform::unpackBlob(embedded::packedSoundtrack, embedded::packedSoundtrackSize,
-                                                  out.data(), out.size()));
+    benchmark::DoNotOptimize(platform::unpackBlob(
+        embedded::packedSoundtrack, embedded::packedSoundtrackSize, out.data(), out.size()));
   }
 }
 BENCHMARK(BM_UnpackSoundtrack);

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/platform.h"
 #include "platform/core/screen.h"
+#include "platform/platform.h"
 
 namespace {
 

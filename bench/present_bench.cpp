@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "platform/sdl/host_hooks.h"
-#include "platform/platform.h"
 #include "platform/core/screen.h"
+#include "platform/platform.h"
+#include "platform/sdl/host_hooks.h"
 
 namespace {
 

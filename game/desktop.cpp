@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "model/records.h"
 #include "game/settings.h"
+#include "model/records.h"
 #include "platform/platform.h"
 #include "screens/title.h"
 

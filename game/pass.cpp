@@ -1,7 +1,7 @@
 #include "game/pass.h"
 
-#include "model/records.h"
 #include "game/shell.h"
+#include "model/records.h"
 #include "platform/platform.h"
 #include "play/gameplay.h"
 #include "screens/ticker.h"

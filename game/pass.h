@@ -23,9 +23,9 @@ struct PassInput {
 // What a frame did to the course of a game, for the caller to act on.
 enum class FrameEvent {
   None,
-  GameBegins,  // the start fade is over: the next frame is the game's first
-  GameOver,    // the last Santa was lost: the score is final
-  BackToTitle, // the game-over fade is over and the game records are reset
+  GameBegins,   // the start fade is over: the next frame is the game's first
+  GameOver,     // the last Santa was lost: the score is final
+  BackToTitle,  // the game-over fade is over and the game records are reset
 };
 
 // True when the frame that runs next reads the left button: the start

@@ -35,8 +35,8 @@ struct Replay {
   uint32_t seed = 0;
   uint32_t frameCount = 0;
   int32_t finalScore = 0;
-  std::vector<Run> runs;        // covering frameCount frames
-  std::vector<uint32_t> checks; // recordsHash after frames 61, 122, ...
+  std::vector<Run> runs;         // covering frameCount frames
+  std::vector<uint32_t> checks;  // recordsHash after frames 61, 122, ...
   bool operator==(const Replay&) const = default;
 };
 

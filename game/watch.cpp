@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "game/best_score.h"
-#include "model/records.h"
 #include "game/shell.h"
+#include "model/records.h"
 #include "platform/platform.h"
 
 namespace game {
@@ -78,8 +78,8 @@ void endOfGame(bool recorded) {
 
 std::optional<std::string> packedFromLink(std::string_view link) {
   size_t at = link.starts_with(LinkKey) ? 0 : std::string_view::npos;
-  if (const size_t hash = link.find('#'); at != 0 && hash != std::string_view::npos &&
-                                          link.substr(hash + 1).starts_with(LinkKey))
+  if (const size_t hash = link.find('#');
+      at != 0 && hash != std::string_view::npos && link.substr(hash + 1).starts_with(LinkKey))
     at = hash + 1;
   if (at == std::string_view::npos) return std::nullopt;
   std::string_view text = link.substr(at + LinkKey.size());

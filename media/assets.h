@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#define YULE_EMBEDDED(name)         \
-  extern const uint8_t name[];      \
+#define YULE_EMBEDDED(name)    \
+  extern const uint8_t name[]; \
   extern const size_t name##Size;
 
 namespace embedded {

@@ -21,8 +21,7 @@ SceneTable startSceneTable() {
 
 SantaLine startSantaLine() {
   SantaLine line{};
-  for (int32_t i = 0; i < SantaCount; ++i)
-    line[i] = Santa{5, 0, 280 - 60 * i, GroundY, 0.0f, 0};
+  for (int32_t i = 0; i < SantaCount; ++i) line[i] = Santa{5, 0, 280 - 60 * i, GroundY, 0.0f, 0};
   return line;
 }
 

@@ -40,8 +40,8 @@ struct Santa {
   int32_t stepCountdown;  // only Santa 0's is counted: it times the whole line
   int32_t frame;          // walking picture 0..2, -1 once lost
   int32_t x;
-  int32_t y;              // 260 stands on the ground
-  float verticalSpeed;    // pixels per frame, positive downwards
+  int32_t y;            // 260 stands on the ground
+  float verticalSpeed;  // pixels per frame, positive downwards
   int32_t airborne;
   bool operator==(const Santa&) const = default;
 };

@@ -67,8 +67,8 @@ inline constexpr int32_t WindowCloseEvent = 16;
 // Opens top-level window `number` (only 0) with its OUTER top-left corner at
 // (x, y) and a client area of exactly width x height, shown at once, not
 // resizable, with the snowman icon. Returns a non-zero handle, or 0.
-int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width,
-                       int32_t height, int32_t flags, const char* caption);
+int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width, int32_t height,
+                       int32_t flags, const char* caption);
 // presentFrame keeps more than 1/(fps + 1) s between the ends of its waits.
 int32_t setFrameCap(int32_t fps);
 // Shows the back buffer (which keeps its contents), ends any text block still
@@ -151,8 +151,7 @@ inline constexpr int32_t ModeScalableSource = 4;
 // Makes a sprite from a BMP image of `size` bytes (8, 24 or 32 bits per pixel,
 // uncompressed, bottom-up), in the screen's pixel format, key black. Reads
 // nothing beyond `size`; a damaged image gives 0. Replaces the number's sprite.
-int32_t spriteFromBitmap(SpriteId sprite, const uint8_t* image, size_t size,
-                         int32_t mode);
+int32_t spriteFromBitmap(SpriteId sprite, const uint8_t* image, size_t size, int32_t mode);
 // A width x height sprite, every pixel black, key black. Non-zero on success.
 int32_t newSprite(SpriteId sprite, int32_t width, int32_t height, int32_t mode);
 // The key for every later display of the sprite; a negative number sets the
@@ -175,8 +174,7 @@ void blit(SpriteId sprite, int32_t x, int32_t y);
 // Copies the sprite to (x, y) leaving out pixels of its colour key.
 void blitKeyed(SpriteId sprite, int32_t x, int32_t y);
 // 1 when the two sprites' rectangles share a pixel (touching edges do not).
-int32_t spritesOverlap(SpriteId a, int32_t xa, int32_t ya, SpriteId b,
-                       int32_t xb, int32_t yb);
+int32_t spritesOverlap(SpriteId a, int32_t xa, int32_t ya, SpriteId b, int32_t xb, int32_t yb);
 
 // ---------------------------------------------------------------- drawing blocks
 
@@ -307,8 +305,8 @@ int16_t GetAsyncKeyState(int32_t virtualKey);
 // (0: the default cell; a negative height counts as its size), bold from a
 // weight of 600; the face is matched to the nearest one we carry. Returns a
 // non-zero handle, or 0.
-Font CreateFontA(int32_t height, int32_t weight, int32_t italic,
-                 int32_t underline, int32_t strikeOut, const char* face);
+Font CreateFontA(int32_t height, int32_t weight, int32_t italic, int32_t underline,
+                 int32_t strikeOut, const char* face);
 
 // A zero-filled buffer held under `bank` until the end or the next call for
 // the bank; nullptr when size <= 0 or memory is short.

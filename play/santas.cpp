@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "model/records.h"
 #include "media/catalogue.h"
-#include "play/scenery.h"
+#include "model/records.h"
 #include "platform/platform.h"
+#include "play/scenery.h"
 
 namespace play {
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "model/records.h"
 #include "media/catalogue.h"
+#include "model/records.h"
 #include "platform/platform.h"
 
 namespace play {

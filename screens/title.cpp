@@ -1,7 +1,7 @@
 #include "screens/title.h"
 
-#include "model/records.h"
 #include "media/catalogue.h"
+#include "model/records.h"
 #include "platform/platform.h"
 
 namespace screens {

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "game/pass.h"
-#include "model/records.h"
 #include "game/shell.h"
-#include "platform/platform.h"
+#include "model/records.h"
 #include "platform/core/screen.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
 
   frame(largeSanta, true);
   for (int i = 0; i < 200 && g.records.gameState != game::Playing; ++i) frame(largeSanta);
-  frames(120, away);        // the first obstacle on its way
-  frames(21, {240, 270});   // the front Santa jumps and rises
+  frames(120, away);       // the first obstacle on its way
+  frames(21, {240, 270});  // the front Santa jumps and rises
   frame(away);
   ok = save(dir + "/play.ppm") && ok;
 
@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
   ok = g.records.gameState == game::GameOverFade && save(dir + "/game-over.ppm") && ok;
 
   platform::stopPlatform();
-  if (!ok) std::fprintf(stderr, "photograph: the pictures could not all be made in %s\n", dir.c_str());
+  if (!ok)
+    std::fprintf(stderr, "photograph: the pictures could not all be made in %s\n", dir.c_str());
   return ok ? 0 : 1;
 }

@@ -2,9 +2,9 @@
 // seconds at window scales 1, 2 and 3, each in a process of its own, the
 // three twice in turn, and reports how evenly it paces its frames and how
 // much processor time it takes, the scales side by side (the quieter of each
-// scale's two runs: on a shared machine the other's load only ever adds). The game runs exactly as shipped; the
-// benchmark only watches presentFrame's waits and asks the game to quit when
-// the time is up. Its settings go to a folder of its own, removed after.
+// scale's two runs: on a shared machine the other's load only ever adds). The game runs exactly as
+// shipped; the benchmark only watches presentFrame's waits and asks the game to quit when the time
+// is up. Its settings go to a folder of its own, removed after.
 //   ninja run_main_loop_bench   (under its own 3840 x 2160 Xvfb, dummy audio)
 //   main_loop_bench --scale N   (one run at one scale)
 #include <sys/resource.h>
@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "model/records.h"
 #include "game/shell.h"
+#include "model/records.h"
 #include "platform/sdl/host_hooks.h"
 
 namespace {
@@ -63,10 +63,10 @@ void reportSleepLateness() {
     std::this_thread::sleep_for(std::chrono::microseconds(14000));
     late.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() - 14.0);
   }
-  std::printf("this machine, a bare 14 ms sleep wakes late by ms: median %.3f  p90 %.3f  "
-              "p99 %.3f  max %.3f\n",
-              percentile(late, 0.5), percentile(late, 0.9), percentile(late, 0.99),
-              percentile(late, 1.0));
+  std::printf(
+      "this machine, a bare 14 ms sleep wakes late by ms: median %.3f  p90 %.3f  "
+      "p99 %.3f  max %.3f\n",
+      percentile(late, 0.5), percentile(late, 0.9), percentile(late, 0.99), percentile(late, 1.0));
 }
 
 // One run at one scale; its last line is "result <scale> <cpu %> <median ms> <p99 ms>".
@@ -146,8 +146,9 @@ int main(int argc, char** argv) {
       if (turn == 0 || result.cpu < results[i].cpu) results[i] = result;
     }
   std::filesystem::remove_all(folder);
-  std::printf("\nthe quieter run of each scale:\n"
-              "scale  CPU %% of one core  x scale 1  median ms  p99 ms\n");
+  std::printf(
+      "\nthe quieter run of each scale:\n"
+      "scale  CPU %% of one core  x scale 1  median ms  p99 ms\n");
   for (const ScaleResult& r : results)
     std::printf("%5d  %17.2f  %9.2f  %9.3f  %6.2f\n", r.scale, r.cpu, r.cpu / results[0].cpu,
                 r.median, r.p99);

@@ -19,7 +19,7 @@
 // Node tells the process's processor time; a page has none to tell, and
 // its wall clock stands in.
 EM_JS(double, yule_processorMicroseconds, (), {
-  if (typeof process !== 'undefined' && process.cpuUsage) {
+  if (typeof process != = 'undefined' && process.cpuUsage) {
     const u = process.cpuUsage();
     return u.user + u.system;
   }
@@ -37,7 +37,8 @@ inline constexpr int32_t MusicBlock = 1024;
 
 inline std::vector<uint8_t> carol() {
   std::vector<uint8_t> m(embedded::packedSoundtrackSize * 16);
-  const int32_t n = jcalg1::unpack(embedded::packedSoundtrack, embedded::packedSoundtrackSize, m.data(), m.size());
+  const int32_t n = jcalg1::unpack(embedded::packedSoundtrack, embedded::packedSoundtrackSize,
+                                   m.data(), m.size());
   m.resize(size_t(std::max(n, 0)));
   return m;
 }
@@ -62,7 +63,8 @@ struct Cost {
 // each, `runs` times, so that a machine busy with other work weighs on each
 // alike; each gets the medians of its runs.
 template <size_t N>
-std::array<Cost, N> costsOfASecond(const std::array<std::function<void()>, N>& players, int32_t runs = 9) {
+std::array<Cost, N> costsOfASecond(const std::array<std::function<void()>, N>& players,
+                                   int32_t runs = 9) {
   using Clock = std::chrono::steady_clock;
   const auto wallSince = [](Clock::time_point t) {
     return std::chrono::duration<double, std::micro>(Clock::now() - t).count();

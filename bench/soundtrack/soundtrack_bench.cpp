@@ -15,8 +15,8 @@
 #include "platform/platform.h"
 
 #ifdef YULE_REFERENCE_PLAYERS
-#include <libopenmpt/libopenmpt.hpp>
 #include <xmp.h>
+#include <libopenmpt/libopenmpt.hpp>
 #endif
 
 namespace {
@@ -53,7 +53,8 @@ int main() {
   std::vector<const char*> names = {"ours", "mix"};
 #ifdef YULE_REFERENCE_PLAYERS
   xmp_context x = xmp_create_context();
-  if (xmp_load_module_from_memory(x, bytes.data(), long(bytes.size())) != 0 || xmp_start_player(x, MusicRate, 0) != 0) {
+  if (xmp_load_module_from_memory(x, bytes.data(), long(bytes.size())) != 0 ||
+      xmp_start_player(x, MusicRate, 0) != 0) {
     std::fprintf(stderr, "libxmp did not load the carol\n");
     return 1;
   }
@@ -65,14 +66,16 @@ int main() {
 #else
   const auto costs = bench::costsOfASecond<2>({
 #endif
-      secondOf<int32_t>([&](int32_t* mix) { player.render(mix, MusicBlock); }),
-      secondOf<int16_t>([](int16_t* pcm) { platform::renderAudio(pcm, MusicBlock); }),
+    secondOf<int32_t>([&](int32_t* mix) { player.render(mix, MusicBlock); }),
+        secondOf<int16_t>([](int16_t* pcm) { platform::renderAudio(pcm, MusicBlock); }),
 #ifdef YULE_REFERENCE_PLAYERS
-      secondOf<int16_t>([&](int16_t* pcm) { xmp_play_buffer(x, pcm, MusicBlock * 4, 0); }),
-      secondOf<int16_t>([&](int16_t* pcm) { openmpt.read_interleaved_stereo(MusicRate, MusicBlock, pcm); }),
+        secondOf<int16_t>([&](int16_t* pcm) { xmp_play_buffer(x, pcm, MusicBlock * 4, 0); }),
+        secondOf<int16_t>(
+            [&](int16_t* pcm) { openmpt.read_interleaved_stereo(MusicRate, MusicBlock, pcm); }),
 #endif
   });
-  for (size_t p = 0; p < costs.size(); ++p) std::printf("cost %s %.1f %.1f\n", names[p], costs[p].processor, costs[p].wall);
+  for (size_t p = 0; p < costs.size(); ++p)
+    std::printf("cost %s %.1f %.1f\n", names[p], costs[p].processor, costs[p].wall);
 #ifdef YULE_REFERENCE_PLAYERS
   xmp_end_player(x);
   xmp_release_module(x);

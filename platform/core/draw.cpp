@@ -37,8 +37,7 @@ uint32_t colorToPixel(Color c) {
 }
 
 std::shared_ptr<SpriteData> makeSprite(int32_t width, int32_t height, int32_t mode) {
-  if (width <= 0 || height <= 0 || width > detail::MaxSpriteSide ||
-      height > detail::MaxSpriteSide)
+  if (width <= 0 || height <= 0 || width > detail::MaxSpriteSide || height > detail::MaxSpriteSide)
     return nullptr;
   auto data = std::make_shared<SpriteData>();
   data->width = width;
@@ -71,8 +70,8 @@ void copyToFrame(SpriteId sprite, int32_t x, int32_t y, bool keyed) {
     return;
   }
   for (int64_t row = top; row < bottom; ++row) {
-    const uint32_t* src =
-        data->pixels.data() + size_t(row - y) * size_t(data->width) + size_t(left - x);
+    const uint32_t* src = data->pixels.data() + size_t(row - y) * size_t(data->width) +
+                          size_t(left - x);
     uint32_t* dst = frame + size_t(row) * ScreenWidth + size_t(left);
     if (!keyed) {
       std::copy(src, src + count, dst);
@@ -213,8 +212,7 @@ void clearFrame(int32_t r, int32_t g, int32_t b) {
 void blit(SpriteId sprite, int32_t x, int32_t y) { copyToFrame(sprite, x, y, false); }
 void blitKeyed(SpriteId sprite, int32_t x, int32_t y) { copyToFrame(sprite, x, y, true); }
 
-int32_t spritesOverlap(SpriteId a, int32_t xa, int32_t ya, SpriteId b, int32_t xb,
-                       int32_t yb) {
+int32_t spritesOverlap(SpriteId a, int32_t xa, int32_t ya, SpriteId b, int32_t xb, int32_t yb) {
   const auto first = detail::findSprite(a);
   const auto second = detail::findSprite(b);
   if (!first || !second) return 0;

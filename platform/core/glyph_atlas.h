@@ -50,8 +50,8 @@ struct AtlasGlyph {
 };
 
 struct AtlasFace {
-  int32_t cell = 0;   // as CreateFontA asks for it
-  int32_t style = 0;  // style bits, as in platform/core/text.h
+  int32_t cell = 0;    // as CreateFontA asks for it
+  int32_t style = 0;   // style bits, as in platform/core/text.h
   int32_t height = 0;  // the cell as drawn, which an opaque line fills
   std::array<AtlasGlyph, GlyphSlots> glyphs{};
   std::vector<int16_t> kerning;  // GlyphSlots x GlyphSlots, first slot major

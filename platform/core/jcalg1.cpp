@@ -69,8 +69,7 @@ uint32_t checksum(const uint8_t* data, size_t size) {
   return sum;
 }
 
-int32_t unpack(const uint8_t* blob, size_t blobSize, uint8_t* destination,
-               size_t destinationSize) {
+int32_t unpack(const uint8_t* blob, size_t blobSize, uint8_t* destination, size_t destinationSize) {
   if (blob == nullptr || destination == nullptr || blobSize < HeaderSize) return 0;
   if (blob[0] != 'J' || blob[1] != 'C') return 0;
   const uint32_t length = load32(blob + 2);
@@ -105,7 +104,8 @@ int32_t unpack(const uint8_t* blob, size_t blobSize, uint8_t* destination,
       } else {
         if (h - 3 != 0 && offsetBits >= 32) return 0;
         const uint64_t offset = ((h - 3) << offsetBits) + in.bits(offsetBits);
-        const uint64_t count = in.gamma() + lengthBonus(uint32_t(std::min<uint64_t>(offset, 0xFFFFFFFFu)));
+        const uint64_t count = in.gamma() +
+                               lengthBonus(uint32_t(std::min<uint64_t>(offset, 0xFFFFFFFFu)));
         lastOffset = offset;
         ok = in.failed() || copy(offset, count);
       }

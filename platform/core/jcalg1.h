@@ -27,7 +27,6 @@ uint32_t checksum(const uint8_t* data, size_t size);
 // Unpacks `blob` into `destination`: the unpacked length, or 0 when the blob
 // is damaged in any way, its length exceeds `destinationSize`, or a stored
 // non-zero checksum differs. Reads and writes stay inside both buffers.
-int32_t unpack(const uint8_t* blob, size_t blobSize, uint8_t* destination,
-               size_t destinationSize);
+int32_t unpack(const uint8_t* blob, size_t blobSize, uint8_t* destination, size_t destinationSize);
 
 }  // namespace jcalg1

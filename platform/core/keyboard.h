@@ -38,10 +38,10 @@ class Keyboard {
 
  private:
   struct Key {
-    bool down = false;          // as last counted
-    bool downSince = false;     // went down since the last snapshot
+    bool down = false;       // as last counted
+    bool downSince = false;  // went down since the last snapshot
     bool heldAtSnapshot = false;
-    uint8_t presses = 0;        // waiting for the game
+    uint8_t presses = 0;  // waiting for the game
     uint8_t releases = 0;
   };
   void change(Key& key, bool down);

@@ -134,7 +134,8 @@ void mixChunk(int16_t* out, int32_t frames) {
   if (audio.player && audio.playing) {
     std::array<int32_t, 2 * ChunkFrames> song{};
     audio.player->render(song.data(), frames);
-    for (int32_t i = 0; i < 2 * frames; ++i) mix[size_t(i)] = clamp16(song[size_t(i)]) * audio.step / FullStep;
+    for (int32_t i = 0; i < 2 * frames; ++i)
+      mix[size_t(i)] = clamp16(song[size_t(i)]) * audio.step / FullStep;
   }
   for (auto& [number, s] : audio.sounds) mixVoice(s, mix.data(), frames);
   limit(mix.data(), out, frames);
@@ -326,7 +327,8 @@ int32_t unpackBlob(const uint8_t* blob, size_t blobSize, uint8_t* destination,
 // the mixing thread never waits for a load.
 int32_t loadModule(const uint8_t* module, int32_t length) {
   xm::Module read;
-  std::string refusal = module == nullptr || length <= 0 ? "no module" : xm::load(module, size_t(length), read);
+  std::string refusal = module == nullptr || length <= 0 ? "no module"
+                                                         : xm::load(module, size_t(length), read);
   std::unique_ptr<xm::Player> player;
   if (refusal.empty()) player = std::make_unique<xm::Player>(std::move(read));
   MixerLock g;

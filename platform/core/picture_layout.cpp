@@ -12,7 +12,8 @@ int32_t floorDivide(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 
 }  // namespace
 
 PictureLayout pictureLayout(int32_t clientWidth, int32_t clientHeight, int32_t largestScale) {
-  int32_t scale = std::min({largestScale, clientWidth / PictureWidth, clientHeight / PictureHeight});
+  int32_t scale =
+      std::min({largestScale, clientWidth / PictureWidth, clientHeight / PictureHeight});
   scale = std::max(scale, 1);
   return {scale,
           {floorDivide(clientWidth - PictureWidth * scale, 2),

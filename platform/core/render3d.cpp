@@ -13,9 +13,9 @@
 #define YULE_WIDE_SPANS 1
 #endif
 
-#include "platform/platform.h"
 #include "platform/core/screen.h"
 #include "platform/core/sprites.h"
+#include "platform/platform.h"
 
 namespace platform {
 namespace {
@@ -176,10 +176,10 @@ void fillSpan(uint32_t* __restrict dst, int32_t count, uint32_t colour, uint32_t
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i rests = _mm_set1_epi16(int16_t(rest));
-  const __m128i weighted = _mm_add_epi16(
-      _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int32_t(colour)), zero),
-                      _mm_set1_epi16(int16_t(alpha))),
-      _mm_set1_epi16(128));
+  const __m128i weighted =
+      _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int32_t(colour)), zero),
+                                    _mm_set1_epi16(int16_t(alpha))),
+                    _mm_set1_epi16(128));
   auto mix = [&](__m128i d) {
     const __m128i x = _mm_add_epi16(_mm_mullo_epi16(d, rests), weighted);
     return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
@@ -206,8 +206,8 @@ __attribute__((target("avx2"))) inline __m256i highHalves(__m256i first4, __m256
                             _mm256_permutevar8x32_epi32(last4, odd), 0xF0);
 }
 
-__attribute__((target("avx2"))) inline __m256i mixWide(__m256i over, __m256i under,
-                                                       __m256i alphas, __m256i rests) {
+__attribute__((target("avx2"))) inline __m256i mixWide(__m256i over, __m256i under, __m256i alphas,
+                                                       __m256i rests) {
   const __m256i half = _mm256_set1_epi16(128);
   __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(over, alphas), _mm256_mullo_epi16(under, rests));
   x = _mm256_add_epi16(x, half);
@@ -287,11 +287,15 @@ void drawSpan(uint32_t* dst, int32_t count, const Texture& tex, int64_t u, int64
   const bool inside = std::min(u, lastU) >= 0 && std::max(u, lastU) < limitU &&
                       std::min(v, lastV) >= 0 && std::max(v, lastV) < limitV;
   if (alpha == 255) {
-    if (inside) drawSpan<true, false>(dst, count, tex, u, v, du, dv, alpha);
-    else drawSpan<true, true>(dst, count, tex, u, v, du, dv, alpha);
+    if (inside)
+      drawSpan<true, false>(dst, count, tex, u, v, du, dv, alpha);
+    else
+      drawSpan<true, true>(dst, count, tex, u, v, du, dv, alpha);
   } else {
-    if (inside) drawSpan<false, false>(dst, count, tex, u, v, du, dv, alpha);
-    else drawSpan<false, true>(dst, count, tex, u, v, du, dv, alpha);
+    if (inside)
+      drawSpan<false, false>(dst, count, tex, u, v, du, dv, alpha);
+    else
+      drawSpan<false, true>(dst, count, tex, u, v, du, dv, alpha);
   }
 }
 
@@ -333,8 +337,8 @@ bool skipKeyedEnds = true;
 // to the pixels inside it. The title Santa's figure fills half its picture.
 // A side of the box at the image's edge is not cut, as the span's texel
 // there is held inside the image (see fetch).
-void cutToOpaque(const Scalable::TexelBox& box, const Texture& tex, uint32_t*& dst,
-                 int32_t& count, int64_t& u, int64_t& v, int64_t du, int64_t dv) {
+void cutToOpaque(const Scalable::TexelBox& box, const Texture& tex, uint32_t*& dst, int32_t& count,
+                 int64_t& u, int64_t& v, int64_t du, int64_t dv) {
   int64_t first = 0, last = count;
   if (box.left > 0) keepAtLeast(u, du, int64_t(box.left) << 32, first, last);
   if (box.right < tex.width) keepBelow(u, du, int64_t(box.right) << 32, first, last);
@@ -351,14 +355,18 @@ void cutToOpaque(const Scalable::TexelBox& box, const Texture& tex, uint32_t*& d
 }
 
 // One triangle; uv are texel coordinates at the vertices.
-void drawTriangle(const Point (&p)[3], const Point (&uv)[3], const Texture& tex,
-                  uint32_t alpha, bool uniform, const Scalable::TexelBox& opaque) {
+void drawTriangle(const Point (&p)[3], const Point (&uv)[3], const Texture& tex, uint32_t alpha,
+                  bool uniform, const Scalable::TexelBox& opaque) {
   const double det = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
   if (!std::isfinite(det) || std::fabs(det) < 1e-9) return;
-  const double dudx = ((uv[1].x - uv[0].x) * (p[2].y - p[0].y) - (uv[2].x - uv[0].x) * (p[1].y - p[0].y)) / det;
-  const double dudy = ((uv[2].x - uv[0].x) * (p[1].x - p[0].x) - (uv[1].x - uv[0].x) * (p[2].x - p[0].x)) / det;
-  const double dvdx = ((uv[1].y - uv[0].y) * (p[2].y - p[0].y) - (uv[2].y - uv[0].y) * (p[1].y - p[0].y)) / det;
-  const double dvdy = ((uv[2].y - uv[0].y) * (p[1].x - p[0].x) - (uv[1].y - uv[0].y) * (p[2].x - p[0].x)) / det;
+  const double dudx =
+      ((uv[1].x - uv[0].x) * (p[2].y - p[0].y) - (uv[2].x - uv[0].x) * (p[1].y - p[0].y)) / det;
+  const double dudy =
+      ((uv[2].x - uv[0].x) * (p[1].x - p[0].x) - (uv[1].x - uv[0].x) * (p[2].x - p[0].x)) / det;
+  const double dvdx =
+      ((uv[1].y - uv[0].y) * (p[2].y - p[0].y) - (uv[2].y - uv[0].y) * (p[1].y - p[0].y)) / det;
+  const double dvdy =
+      ((uv[2].y - uv[0].y) * (p[1].x - p[0].x) - (uv[1].y - uv[0].y) * (p[2].x - p[0].x)) / det;
   // Steeper than a million texels a pixel is a sliver that covers nothing.
   constexpr double MaxStep = 1e6;
   if (!(std::fabs(dudx) < MaxStep && std::fabs(dudy) < MaxStep && std::fabs(dvdx) < MaxStep &&

@@ -52,8 +52,8 @@ Block& block();
 Canvas blockCanvas();
 
 // BMP decoding: true with width, height and the pixels top row first.
-bool decodeBitmap(const uint8_t* image, size_t size, int32_t& width,
-                  int32_t& height, std::vector<uint32_t>& pixels);
+bool decodeBitmap(const uint8_t* image, size_t size, int32_t& width, int32_t& height,
+                  std::vector<uint32_t>& pixels);
 
 // 0x00RRGGBB from r, g, b, each clamped to 0..255.
 uint32_t packPixel(int32_t r, int32_t g, int32_t b);

@@ -35,12 +35,27 @@ std::string where(int32_t pattern, int32_t row, int32_t channel) {
 // What the player plays of the effect column; the rest is refused, named.
 std::string effectRefusal(const Cell& c) {
   switch (c.effect) {
-    case 0x0: case 0x1: case 0x2: case 0x3: case 0x4: case 0x5: case 0x6: case 0x8:
-    case 0x9: case 0xA: case 0xB: case 0xC: case 0xD: case 0xF: case 0x10: case 0x14:
+    case 0x0:
+    case 0x1:
+    case 0x2:
+    case 0x3:
+    case 0x4:
+    case 0x5:
+    case 0x6:
+    case 0x8:
+    case 0x9:
+    case 0xA:
+    case 0xB:
+    case 0xC:
+    case 0xD:
+    case 0xF:
+    case 0x10:
+    case 0x14:
       return "";
     case 0xE: {
       const int32_t sub = c.param >> 4;
-      if (sub == 0x0 || sub == 0x1 || sub == 0x2 || sub == 0xA || sub == 0xB || sub == 0xC) return "";
+      if (sub == 0x0 || sub == 0x1 || sub == 0x2 || sub == 0xA || sub == 0xB || sub == 0xC)
+        return "";
       return "effect E" + std::string(1, "0123456789ABCDEF"[sub]) + "x is not played";
     }
     default:
@@ -71,9 +86,11 @@ std::string readCells(const View& file, size_t at, size_t packed, int32_t index,
         if (p >= end) return where(index, row, ch) + ": the packed pattern ends inside a cell";
         *fields[f] = uint8_t(file.u8(p++));
       }
-      if (c.note > NoteOff) return where(index, row, ch) + ": note " + std::to_string(c.note) + " is out of range";
+      if (c.note > NoteOff)
+        return where(index, row, ch) + ": note " + std::to_string(c.note) + " is out of range";
       if (c.instrument > MaxInstruments)
-        return where(index, row, ch) + ": instrument " + std::to_string(c.instrument) + " is out of range";
+        return where(index, row, ch) + ": instrument " + std::to_string(c.instrument) +
+               " is out of range";
       std::string refusal = effectRefusal(c);
       if (refusal.empty()) refusal = volumeRefusal(c);
       if (!refusal.empty()) return where(index, row, ch) + ": " + refusal;
@@ -96,7 +113,8 @@ std::string readPatterns(const View& file, size_t& at, int32_t count, int32_t ch
       return name + ": its data runs past the end of the file";
     at += headerLength;
     m.patterns[size_t(i)].rows = rows;
-    if (std::string r = readCells(file, at, packed, i, channels, m.patterns[size_t(i)]); !r.empty()) return r;
+    if (std::string r = readCells(file, at, packed, i, channels, m.patterns[size_t(i)]); !r.empty())
+      return r;
     at += packed;
   }
   return "";
@@ -108,7 +126,8 @@ std::string readEnvelope(const uint8_t* h, size_t pointsAt, size_t countAt, size
   e.on = (type & 1) != 0;
   if (!e.on) return "";
   e.count = h[countAt];
-  if (e.count < 1 || e.count > 12) return name + ": " + std::to_string(e.count) + " envelope points";
+  if (e.count < 1 || e.count > 12)
+    return name + ": " + std::to_string(e.count) + " envelope points";
   for (int32_t p = 0; p < e.count; ++p) {
     const uint8_t* q = h + pointsAt + size_t(p) * 4;
     e.points[size_t(p)] = {int32_t(q[0] | q[1] << 8), int32_t(q[2] | q[3] << 8)};
@@ -130,7 +149,8 @@ std::string readEnvelope(const uint8_t* h, size_t pointsAt, size_t countAt, size
 // The wave as the resampler reads it. A loop is carried on past its end so
 // that, once a position wraps back by whole loops, the samples around it are
 // the loop's own on both sides, however short the loop.
-void layOut(std::vector<int16_t> samples, int32_t loopStart, int32_t loopLength, bool pingPong, Sample& s) {
+void layOut(std::vector<int16_t> samples, int32_t loopStart, int32_t loopLength, bool pingPong,
+            Sample& s) {
   s.length = int32_t(samples.size());
   s.loops = loopLength > 0;
   if (!s.loops) {
@@ -139,7 +159,8 @@ void layOut(std::vector<int16_t> samples, int32_t loopStart, int32_t loopLength,
   }
   samples.resize(size_t(loopStart + loopLength));
   if (pingPong) {
-    for (int32_t i = loopStart + loopLength - 1; i >= loopStart; --i) samples.push_back(samples[size_t(i)]);
+    for (int32_t i = loopStart + loopLength - 1; i >= loopStart; --i)
+      samples.push_back(samples[size_t(i)]);
     loopLength *= 2;
   }
   const int32_t reach = resampler::Pad;
@@ -175,7 +196,8 @@ std::string readSamples(const View& file, size_t& at, int32_t count, const std::
     uint32_t type;
   };
   std::vector<Header> headers(static_cast<size_t>(count));
-  if (!file.has(at, SampleHeaderSize * size_t(count))) return name + ": its samples run past the end of the file";
+  if (!file.has(at, SampleHeaderSize * size_t(count)))
+    return name + ": its samples run past the end of the file";
   ins.samples.resize(size_t(count));
   for (int32_t i = 0; i < count; ++i) {
     const size_t h = at + size_t(i) * SampleHeaderSize;
@@ -217,8 +239,11 @@ std::string readInstrument(const View& file, size_t& at, int32_t number, Instrum
   if (samples == 0) return "";
   if (samples > MaxSamples) return name + ": " + std::to_string(samples) + " samples";
   std::copy(h.begin() + 33, h.begin() + 33 + 96, ins.sampleForNote.begin());
-  if (std::string r = readEnvelope(h.data(), 129, 225, 227, 228, 233, name, ins.volume); !r.empty()) return r;
-  if (std::string r = readEnvelope(h.data(), 177, 226, 230, 231, 234, name, ins.panning); !r.empty()) return r;
+  if (std::string r = readEnvelope(h.data(), 129, 225, 227, 228, 233, name, ins.volume); !r.empty())
+    return r;
+  if (std::string r = readEnvelope(h.data(), 177, 226, 230, 231, 234, name, ins.panning);
+      !r.empty())
+    return r;
   if (h[237] != 0 && h[238] != 0) return name + ": automatic vibrato is not played";
   ins.fadeout = int32_t(h[239] | h[240] << 8);
   return readSamples(file, at, samples, name, ins);
@@ -227,7 +252,8 @@ std::string readInstrument(const View& file, size_t& at, int32_t number, Instrum
 std::string readHeader(const View& file, Module& m, int32_t& patterns, int32_t& instruments) {
   if (!file.has(0, HeaderStart + 20) || std::memcmp(file.data, "Extended Module: ", 17) != 0)
     return "not an XM module";
-  if (file.u16(58) != 0x0104) return "XM version " + std::to_string(file.u16(58)) + " is not played";
+  if (file.u16(58) != 0x0104)
+    return "XM version " + std::to_string(file.u16(58)) + " is not played";
   const char* title = reinterpret_cast<const char*>(file.data + 17);
   m.title.assign(title, strnlen(title, 20));
   while (!m.title.empty() && m.title.back() == ' ') m.title.pop_back();
@@ -240,7 +266,8 @@ std::string readHeader(const View& file, Module& m, int32_t& patterns, int32_t& 
   instruments = int32_t(file.u16(72));
   m.speed = int32_t(file.u16(76));
   m.tempo = int32_t(file.u16(78));
-  if (length < 1 || length > 256 || headerSize < 20 + uint32_t(length)) return "order list of " + std::to_string(length);
+  if (length < 1 || length > 256 || headerSize < 20 + uint32_t(length))
+    return "order list of " + std::to_string(length);
   if (m.channels < 1 || m.channels > MaxChannels) return std::to_string(m.channels) + " channels";
   if (patterns > MaxPatterns) return std::to_string(patterns) + " patterns";
   if (instruments > MaxInstruments) return std::to_string(instruments) + " instruments";
@@ -262,7 +289,8 @@ std::string load(const uint8_t* bytes, size_t size, Module& module) {
   if (std::string r = readPatterns(file, at, patterns, m.channels, m); !r.empty()) return r;
   m.instruments.resize(size_t(instruments));
   for (int32_t i = 0; i < instruments; ++i)
-    if (std::string r = readInstrument(file, at, i + 1, m.instruments[size_t(i)]); !r.empty()) return r;
+    if (std::string r = readInstrument(file, at, i + 1, m.instruments[size_t(i)]); !r.empty())
+      return r;
   // An order past the last pattern plays an empty one, as trackers do.
   for (int32_t& order : m.orders)
     if (order >= patterns) order = patterns;

@@ -19,16 +19,29 @@ constexpr int32_t MinPeriod = 1, MaxPeriod = 32000;
 constexpr int64_t Gain = 143;
 
 enum Effect : uint8_t {
-  Arpeggio = 0x0, PortaUp = 0x1, PortaDown = 0x2, TonePorta = 0x3, Vibrato = 0x4,
-  TonePortaVolumeSlide = 0x5, VibratoVolumeSlide = 0x6, SetPan = 0x8, SampleOffset = 0x9,
-  VolumeSlide = 0xA, PositionJump = 0xB, SetVolume = 0xC, PatternBreak = 0xD, Extended = 0xE,
-  SetSpeed = 0xF, SetGlobalVolume = 0x10, KeyOff = 0x14,
+  Arpeggio = 0x0,
+  PortaUp = 0x1,
+  PortaDown = 0x2,
+  TonePorta = 0x3,
+  Vibrato = 0x4,
+  TonePortaVolumeSlide = 0x5,
+  VibratoVolumeSlide = 0x6,
+  SetPan = 0x8,
+  SampleOffset = 0x9,
+  VolumeSlide = 0xA,
+  PositionJump = 0xB,
+  SetVolume = 0xC,
+  PatternBreak = 0xD,
+  Extended = 0xE,
+  SetSpeed = 0xF,
+  SetGlobalVolume = 0x10,
+  KeyOff = 0x14,
 };
 
 // FastTracker 2's vibrato: half a sine in 32 steps.
-constexpr std::array<int32_t, 32> VibratoSine = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212,
-                                                 224, 235, 244, 250, 253, 255, 253, 250, 244, 235, 224,
-                                                 212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
+constexpr std::array<int32_t, 32> VibratoSine = {
+    0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212, 224, 235, 244, 250, 253,
+    255, 253, 250, 244, 235, 224, 212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
 
 // 2^(i / 768) in 2.30 fixed point: one octave of the linear frequency table.
 const std::array<uint32_t, 768>& octaveTable() {
@@ -72,7 +85,8 @@ int32_t envelopeNext(const Envelope& e, int32_t tick, bool keyOn) {
   const int32_t last = e.points[size_t(e.count - 1)].tick;
   if (tick > last) return tick;
   ++tick;
-  if (e.loops && tick == e.points[size_t(e.loopEnd)].tick) tick = e.points[size_t(e.loopStart)].tick;
+  if (e.loops && tick == e.points[size_t(e.loopEnd)].tick)
+    tick = e.points[size_t(e.loopStart)].tick;
   return tick;
 }
 
@@ -86,8 +100,10 @@ void slideVolume(Channel& c) {
 void tonePortamento(Channel& c) {
   if (c.targetPeriod == 0) return;
   const int32_t speed = c.portaSpeed * 4;
-  if (c.period < c.targetPeriod) c.period = std::min(c.period + speed, c.targetPeriod);
-  else c.period = std::max(c.period - speed, c.targetPeriod);
+  if (c.period < c.targetPeriod)
+    c.period = std::min(c.period + speed, c.targetPeriod);
+  else
+    c.period = std::max(c.period - speed, c.targetPeriod);
   c.outPeriod = c.period;
 }
 
@@ -182,7 +198,8 @@ void Player::readRow() {
     rowEffect(c, cell);
     // A vibrato carried on from the row before is heard on this row's first
     // tick too, where it stands; a new note starts it afresh.
-    if ((cell.effect == Vibrato || cell.effect == VibratoVolumeSlide) && cell.note == 0) vibrato(c, false);
+    if ((cell.effect == Vibrato || cell.effect == VibratoVolumeSlide) && cell.note == 0)
+      vibrato(c, false);
   }
 }
 
@@ -198,11 +215,15 @@ void Player::keyOff(Channel& c) {
 void Player::startNote(Channel& c, const Cell& cell) {
   const bool hasInstrument = cell.instrument != 0;
   if (hasInstrument)
-    c.instrument = size_t(cell.instrument) <= module_.instruments.size() ? &module_.instruments[cell.instrument - 1u] : nullptr;
+    c.instrument = size_t(cell.instrument) <= module_.instruments.size()
+                       ? &module_.instruments[cell.instrument - 1u]
+                       : nullptr;
   if (cell.effect == SampleOffset && cell.param != 0) c.sampleOffset = cell.param;
   if (cell.effect == TonePorta || cell.effect == TonePortaVolumeSlide) {
-    if (cell.note == NoteOff) keyOff(c);
-    else if (cell.note != 0) c.targetPeriod = periodFor(cell.note + c.relativeNote, c.finetune);
+    if (cell.note == NoteOff)
+      keyOff(c);
+    else if (cell.note != 0)
+      c.targetPeriod = periodFor(cell.note + c.relativeNote, c.finetune);
     if (hasInstrument) resetLevels(c);
     if (hasInstrument && cell.note != NoteOff) restartEnvelopes(c);
     return;
@@ -249,23 +270,35 @@ void Player::rowEffect(Channel& c, const Cell& cell) {
   if ((v >> 4) == 0x9) c.volume = clampVolume(c.volume + (v & 15));
   if ((v >> 4) == 0xC) c.pan = (v & 15) << 4;
   switch (cell.effect) {
-    case PortaUp: if (p) c.portaUp = p; break;
-    case PortaDown: if (p) c.portaDown = p; break;
-    case TonePorta: if (p) c.portaSpeed = p; break;
+    case PortaUp:
+      if (p) c.portaUp = p;
+      break;
+    case PortaDown:
+      if (p) c.portaDown = p;
+      break;
+    case TonePorta:
+      if (p) c.portaSpeed = p;
+      break;
     case Vibrato:
       if (x) c.vibratoSpeed = x * 4;
       if (y) c.vibratoDepth = y;
       break;
-    case TonePortaVolumeSlide: case VibratoVolumeSlide: case VolumeSlide:
+    case TonePortaVolumeSlide:
+    case VibratoVolumeSlide:
+    case VolumeSlide:
       if (p) c.volumeSlide = p;
       break;
-    case SetPan: c.pan = p; break;
+    case SetPan:
+      c.pan = p;
+      break;
     case PositionJump:
       jump_ = true;
       jumpTo_ = p;
       breakRow_ = 0;
       break;
-    case SetVolume: c.volume = clampVolume(p); break;
+    case SetVolume:
+      c.volume = clampVolume(p);
+      break;
     case PatternBreak:
       if (!jump_) jumpTo_ = order_ + 1;
       jump_ = true;
@@ -275,16 +308,22 @@ void Player::rowEffect(Channel& c, const Cell& cell) {
       if (p > 0 && p < 32) speed_ = p;
       if (p >= 32) tempo_ = p;
       break;
-    case SetGlobalVolume: globalVolume_ = clampVolume(p); break;
+    case SetGlobalVolume:
+      globalVolume_ = clampVolume(p);
+      break;
     case Extended:
-      if (x == 0x1) c.period = std::max(c.period - (y ? c.finePortaUp = y : c.finePortaUp) * 4, MinPeriod);
-      if (x == 0x2) c.period = std::min(c.period + (y ? c.finePortaDown = y : c.finePortaDown) * 4, MaxPeriod);
+      if (x == 0x1)
+        c.period = std::max(c.period - (y ? c.finePortaUp = y : c.finePortaUp) * 4, MinPeriod);
+      if (x == 0x2)
+        c.period = std::min(c.period + (y ? c.finePortaDown = y : c.finePortaDown) * 4, MaxPeriod);
       if (x == 0x1 || x == 0x2) c.outPeriod = c.period;
       if (x == 0xA) c.volume = clampVolume(c.volume + (y ? c.fineVolumeUp = y : c.fineVolumeUp));
-      if (x == 0xB) c.volume = clampVolume(c.volume - (y ? c.fineVolumeDown = y : c.fineVolumeDown));
+      if (x == 0xB)
+        c.volume = clampVolume(c.volume - (y ? c.fineVolumeDown = y : c.fineVolumeDown));
       if (x == 0xC && y == 0) c.volume = 0;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -310,8 +349,12 @@ void Player::tickEffect(Channel& c) {
     case PortaDown:
       c.period = c.outPeriod = std::min(c.period + c.portaDown * 4, MaxPeriod);
       break;
-    case TonePorta: tonePortamento(c); break;
-    case Vibrato: vibrato(c); break;
+    case TonePorta:
+      tonePortamento(c);
+      break;
+    case Vibrato:
+      vibrato(c);
+      break;
     case TonePortaVolumeSlide:
       tonePortamento(c);
       slideVolume(c);
@@ -320,14 +363,17 @@ void Player::tickEffect(Channel& c) {
       vibrato(c);
       slideVolume(c);
       break;
-    case VolumeSlide: slideVolume(c); break;
+    case VolumeSlide:
+      slideVolume(c);
+      break;
     case Extended:
       if ((p >> 4) == 0xC && (p & 15) == tick_) c.volume = 0;
       break;
     case KeyOff:
       if (p == tick_) keyOff(c);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -346,7 +392,8 @@ void Player::updateVoice(Channel& c) {
       c.panTick = envelopeNext(ins->panning, c.panTick, c.keyOn);
     }
   }
-  const int32_t pan = std::clamp(c.pan + (panEnvelope - 32) * (128 - std::abs(c.pan - 128)) / 32, 0, 255);
+  const int32_t pan =
+      std::clamp(c.pan + (panEnvelope - 32) * (128 - std::abs(c.pan - 128)) / 32, 0, 255);
   const int64_t level = c.muted ? 0 : int64_t(c.volume * envelope * globalVolume_) * c.fade * Gain;
   c.fromLeft = c.left;
   c.fromRight = c.right;

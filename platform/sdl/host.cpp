@@ -14,19 +14,19 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/audio_device.h"
-#include "platform/sdl/host_end.h"
-#include "platform/sdl/host_hooks.h"
 #include "platform/core/frame_pacer.h"
 #include "platform/core/host_parts.h"
 #include "platform/core/keyboard.h"
 #include "platform/core/picture_layout.h"
+#include "platform/core/screen.h"
 #include "platform/core/seed_text.h"
+#include "platform/platform.h"
+#include "platform/sdl/audio_device.h"
+#include "platform/sdl/host_end.h"
+#include "platform/sdl/host_hooks.h"
 #include "platform/sdl/host_keys.h"
 #include "platform/sdl/host_x11.h"
-#include "platform/platform.h"
 #include "platform/sdl/scale.h"
-#include "platform/core/screen.h"
 
 namespace embedded {
 extern const uint8_t snowmanIconBmp[];
@@ -128,7 +128,7 @@ int SDLCALL filterEvent(void*, SDL_Event* event) {
     case SDL_KEYUP:
       if (event->key.repeat == 0)
         host::keyboard().told(host::directInputKey(event->key.keysym.scancode),
-                            event->type == SDL_KEYDOWN);
+                              event->type == SDL_KEYDOWN);
       return 0;
     default:
       return 1;
@@ -164,8 +164,8 @@ bool serverPointer(Point* p, Uint32* buttons) {
   ServerPointer& last = state.serverPointer;
   const uint64_t now = SDL_GetPerformanceCounter();
   if (!last.answered || now - last.askedAt > SDL_GetPerformanceFrequency() / 1000) {
-    last.answered = host::queryServerPointer(state.window, &last.point.x, &last.point.y,
-                                             &last.buttons);
+    last.answered =
+        host::queryServerPointer(state.window, &last.point.x, &last.point.y, &last.buttons);
     last.askedAt = now;
   }
   *p = last.point;
@@ -236,7 +236,8 @@ void waitForFrame() {
 }
 
 void setWindowIcon(SDL_Window* window) {
-  SDL_RWops* bytes = SDL_RWFromConstMem(embedded::snowmanIconBmp, int(embedded::snowmanIconBmpSize));
+  SDL_RWops* bytes =
+      SDL_RWFromConstMem(embedded::snowmanIconBmp, int(embedded::snowmanIconBmpSize));
   SDL_Surface* icon = bytes != nullptr ? SDL_LoadBMP_RW(bytes, 1) : nullptr;
   if (icon == nullptr) return;
   SDL_SetColorKey(icon, SDL_TRUE, SDL_MapRGB(icon->format, IconKeyRed, IconKeyGreen, IconKeyBlue));
@@ -287,8 +288,8 @@ void placePicture(SDL_Surface* surface) {
 // another layout (15 or 16 bits a pixel).
 void convertRows(const uint32_t* from, int stride, int width, int height, Uint32 format,
                  uint8_t* to, int pitch) {
-  SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, from,
-                    stride * int(sizeof(uint32_t)), format, to, pitch);
+  SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, from, stride * int(sizeof(uint32_t)),
+                    format, to, pitch);
 }
 
 // Whether the window can show the game at all, said once on standard error
@@ -493,10 +494,9 @@ int32_t initSound() { return openAudioDevice() ? 1 : 0; }
 
 void showMessage(const char* caption, const char* text, int32_t flags) {
   const Uint32 icon = (flags & MessageIconError) != 0 ? SDL_MESSAGEBOX_ERROR
-                                                        : SDL_MESSAGEBOX_INFORMATION;
-  SDL_Window* owner = state.window != nullptr && SDL_GetKeyboardFocus() == state.window
-                          ? state.window
-                          : nullptr;
+                                                      : SDL_MESSAGEBOX_INFORMATION;
+  SDL_Window* owner =
+      state.window != nullptr && SDL_GetKeyboardFocus() == state.window ? state.window : nullptr;
   if (owner != nullptr) {
     if (SDL_ShowSimpleMessageBox(icon, caption, text, owner) != 0)
       std::fprintf(stderr, "%s: %s\n", caption, text);
@@ -520,10 +520,9 @@ int32_t desktopHeight() {
 
 // ---------------------------------------------------------------- window
 
-int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width,
-                       int32_t height, int32_t flags, const char* caption) {
-  if (number != 0 || !state.video || state.window != nullptr || width <= 0 || height <= 0)
-    return 0;
+int32_t openGameWindow(int32_t number, int32_t x, int32_t y, int32_t width, int32_t height,
+                       int32_t flags, const char* caption) {
+  if (number != 0 || !state.video || state.window != nullptr || width <= 0 || height <= 0) return 0;
   Uint32 windowFlags = SDL_WINDOW_HIDDEN;
   if ((flags & WindowCaption) == 0) windowFlags |= SDL_WINDOW_BORDERLESS;
   // On X11 the first position SDL is given places the outer frame; the
@@ -631,8 +630,7 @@ int32_t fittingScale() {
   SDL_Rect work{};
   if (SDL_GetDisplayUsableBounds(0, &work) != 0 || work.w <= 0 || work.h <= 0)
     return std::clamp(factor, 1, MaxWindowScale);
-  return host::fittingScale(work.w, work.h,
-                            {FrameAllowance.x * factor, FrameAllowance.y * factor},
+  return host::fittingScale(work.w, work.h, {FrameAllowance.x * factor, FrameAllowance.y * factor},
                             MaxWindowScale);
 }
 

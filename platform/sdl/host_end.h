@@ -10,8 +10,8 @@ namespace platform::host {
 // SIGTERM, SIGINT and SIGHUP become a close request. Should the process not
 // have ended 1.5 s after one (a frozen X server holds the game inside
 // Xlib), it ends there, with code 0; while a save is running it is given up
-// to its bound first, and one that outlives it ends the run with code 1. catchEndSignals puts the handlers in;
-// releaseEndSignals puts the system's back and forgets any signal.
+// to its bound first, and one that outlives it ends the run with code 1. catchEndSignals puts the
+// handlers in; releaseEndSignals puts the system's back and forgets any signal.
 void catchEndSignals();
 void releaseEndSignals();
 // True once such a signal came.

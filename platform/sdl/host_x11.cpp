@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/core/screen.h"
 #include "platform/sdl/audio_device.h"
 #include "platform/sdl/host_end.h"
-#include "platform/core/screen.h"
 
 #include "platform/core/desktop_factor.h"
 #include "platform/core/key_numbers.h"
@@ -131,8 +131,8 @@ bool queryServerPointer(SDL_Window* window, int* x, int* y, Uint32* buttons) {
   Window root = 0, child = 0;
   int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
   unsigned int mask = 0;
-  if (!query(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY,
-             &windowX, &windowY, &mask))
+  if (!query(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, &windowX,
+             &windowY, &mask))
     return false;
   *x = rootX;
   *y = rootY;

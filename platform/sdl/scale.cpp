@@ -89,10 +89,14 @@ bool streamRows(const uint32_t* from, int32_t fromStride, int32_t width, int32_t
 bool streamScaled(const uint32_t* from, int32_t fromStride, int32_t width, int32_t height,
                   int32_t scale, uint8_t* out, size_t toPitch) {
   switch (scale) {
-    case 2: return streamRows<2>(from, fromStride, width, height, out, toPitch);
-    case 3: return streamRows<3>(from, fromStride, width, height, out, toPitch);
-    case 4: return streamRows<4>(from, fromStride, width, height, out, toPitch);
-    default: return false;
+    case 2:
+      return streamRows<2>(from, fromStride, width, height, out, toPitch);
+    case 3:
+      return streamRows<3>(from, fromStride, width, height, out, toPitch);
+    case 4:
+      return streamRows<4>(from, fromStride, width, height, out, toPitch);
+    default:
+      return false;
   }
 }
 #else
@@ -207,8 +211,7 @@ YULE_WIDEST bool differingBlocks(const uint32_t* now, const uint32_t* before, in
 bool changedRun(const uint32_t* now, const uint32_t* before, int32_t width, int32_t& first,
                 int32_t& end) {
   if (width < Block) {
-    if (width <= 0 || std::memcmp(now, before, size_t(width) * sizeof(uint32_t)) == 0)
-      return false;
+    if (width <= 0 || std::memcmp(now, before, size_t(width) * sizeof(uint32_t)) == 0) return false;
     first = 0;
     end = width;
     return true;

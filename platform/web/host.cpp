@@ -15,8 +15,8 @@
 #include "platform/core/key_numbers.h"
 #include "platform/core/keyboard.h"
 #include "platform/core/picture_layout.h"
-#include "platform/core/seed_text.h"
 #include "platform/core/screen.h"
+#include "platform/core/seed_text.h"
 #include "platform/platform.h"
 #include "platform/web/host_js.h"
 
@@ -148,8 +148,8 @@ int32_t desktopHeight() { return ScreenHeight; }
 
 // ---------------------------------------------------------------- window
 
-int32_t openGameWindow(int32_t number, int32_t, int32_t, int32_t width, int32_t height,
-                       int32_t, const char* caption) {
+int32_t openGameWindow(int32_t number, int32_t, int32_t, int32_t width, int32_t height, int32_t,
+                       const char* caption) {
   if (number != 0 || state.window || width <= 0 || height <= 0) return 0;
   if (state.page && yule_openCanvas(width, height) == 0) return 0;
   state.window = true;
@@ -220,8 +220,8 @@ int32_t pollKeyboard() {
   KeySnapshot held{};
   std::array<uint16_t, MostKeyEvents> events{};
   int32_t count = 0;
-  const bool focused =
-      yule_readKeys(held.data(), events.data(), int32_t(events.size()), &count) != 0;
+  const bool focused = yule_readKeys(held.data(), events.data(), int32_t(events.size()), &count) !=
+                       0;
   for (int32_t i = 0; i < count; ++i)
     host::keyboard().told(events[size_t(i)] & 0xFF, events[size_t(i)] >= 256);
   // Without the focus the last snapshot stays, as on the desktop.
@@ -241,7 +241,8 @@ int16_t GetAsyncKeyState(int32_t virtualKey) {
 std::string replayToWatch() {
   int32_t size = 0;
   std::unique_ptr<uint8_t, decltype(&std::free)> bytes(yule_takeWatchedReplay(&size), &std::free);
-  return bytes ? std::string(reinterpret_cast<const char*>(bytes.get()), size_t(size)) : std::string();
+  return bytes ? std::string(reinterpret_cast<const char*>(bytes.get()), size_t(size))
+               : std::string();
 }
 
 }  // namespace platform

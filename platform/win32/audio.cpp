@@ -11,8 +11,8 @@
 // clang-format on
 
 #include <array>
-#include <cstdlib>
 #include <atomic>
+#include <cstdlib>
 #include <future>
 #include <thread>
 #include <vector>
@@ -85,18 +85,18 @@ class Wasapi {
     const WAVEFORMATEX format = mixFormat();
     // Windows converts our rate to the device's; without that (Windows
     // before 7, some drivers) the format is offered as it is.
-    constexpr DWORD Convert =
-        AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
+    constexpr DWORD Convert = AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM |
+                              AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
     HRESULT made = client_->Initialize(AUDCLNT_SHAREMODE_SHARED,
-                                       AUDCLNT_STREAMFLAGS_EVENTCALLBACK | Convert,
-                                       BufferDuration, 0, &format, nullptr);
+                                       AUDCLNT_STREAMFLAGS_EVENTCALLBACK | Convert, BufferDuration,
+                                       0, &format, nullptr);
     if (FAILED(made))
       made = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK,
                                  BufferDuration, 0, &format, nullptr);
     if (FAILED(made) || FAILED(client_->SetEventHandle(wake)) ||
         FAILED(client_->GetBufferSize(&frames_)) ||
-        FAILED(client_->GetService(__uuidof(IAudioRenderClient),
-                                   reinterpret_cast<void**>(&render_))))
+        FAILED(
+            client_->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&render_))))
       return false;
     return fill() && SUCCEEDED(client_->Start());
   }
@@ -129,7 +129,8 @@ class WaveOut {
     if (out_ == nullptr) return;
     waveOutReset(out_);
     for (WAVEHDR& header : headers_)
-      if ((header.dwFlags & WHDR_PREPARED) != 0) waveOutUnprepareHeader(out_, &header, sizeof header);
+      if ((header.dwFlags & WHDR_PREPARED) != 0)
+        waveOutUnprepareHeader(out_, &header, sizeof header);
     waveOutClose(out_);
   }
 

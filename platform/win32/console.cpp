@@ -81,8 +81,10 @@ BOOL WINAPI consoleEnd(DWORD event) {
 }  // namespace
 
 void catchConsoleEnd() {
-  if (gameEnded == nullptr) gameEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  else ResetEvent(gameEnded);
+  if (gameEnded == nullptr)
+    gameEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  else
+    ResetEvent(gameEnded);
   SetConsoleCtrlHandler(consoleEnd, TRUE);
 }
 

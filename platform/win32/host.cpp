@@ -72,8 +72,8 @@ struct Host {
   // Set by the window's messages, the console's Ctrl+C and the session's end.
   std::atomic<bool> closeRequested{false};
   int32_t recordedEvent = 0;  // what the last dispatched message recorded
-  KeySnapshot keysDown{};   // as the key messages have told them
-  uint8_t keyVk[256]{};     // the virtual key each held key came with
+  KeySnapshot keysDown{};     // as the key messages have told them
+  uint8_t keyVk[256]{};       // the virtual key each held key came with
   host::ButtonLatch leftButton;
   host::FramePacer pacer;
   Clock clock;
@@ -287,9 +287,9 @@ void showFrame() {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   const int32_t scale = state.picture.scale;
-  StretchDIBits(state.windowDc, state.picture.corner.x, state.picture.corner.y,
-                ScreenWidth * scale, ScreenHeight * scale, 0, 0, ScreenWidth, ScreenHeight,
-                framePixels(), &info, DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(state.windowDc, state.picture.corner.x, state.picture.corner.y, ScreenWidth * scale,
+                ScreenHeight * scale, 0, 0, ScreenWidth, ScreenHeight, framePixels(), &info,
+                DIB_RGB_COLORS, SRCCOPY);
   GdiFlush();
 }
 
@@ -314,8 +314,8 @@ void closeScreen() {
 
 void makeClock() {
   if (state.clock.timer != nullptr) return;
-  state.clock.timer = CreateWaitableTimerExW(nullptr, nullptr,
-                                             HighResolutionTimer, TIMER_ALL_ACCESS);
+  state.clock.timer =
+      CreateWaitableTimerExW(nullptr, nullptr, HighResolutionTimer, TIMER_ALL_ACCESS);
   if (state.clock.timer != nullptr) return;
   state.clock.timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
   state.clock.coarse = timeBeginPeriod(1) == TIMERR_NOERROR;
@@ -345,8 +345,8 @@ void startPlatform() {
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
   const auto ticks = uint64_t(counter.QuadPart);
-  seedRandom(host::seedFromText(std::getenv("YULETRAIN_SEED"))
-                 .value_or(uint32_t(ticks ^ (ticks >> 32))));
+  seedRandom(
+      host::seedFromText(std::getenv("YULETRAIN_SEED")).value_or(uint32_t(ticks ^ (ticks >> 32))));
   // YULETRAIN_FRAMES=<n> stops the game after its n-th frame, leaving that
   // picture: the tests compare it with the Linux program's.
   state.frameLimit = int64_t(host::seedFromText(std::getenv("YULETRAIN_FRAMES")).value_or(0));

@@ -45,7 +45,8 @@ std::vector<double> samples(const uint8_t* wave, size_t size) {
   const int bits = wave[34];
   std::vector<double> x;
   for (size_t i = 44; i + size_t(bits / 8) <= size; i += size_t(bits / 8))
-    x.push_back(bits == 8 ? (wave[i] - 128) / 128.0 : int16_t(wave[i] | wave[i + 1] << 8) / 32768.0);
+    x.push_back(bits == 8 ? (wave[i] - 128) / 128.0
+                          : int16_t(wave[i] | wave[i + 1] << 8) / 32768.0);
   return x;
 }
 
@@ -74,7 +75,8 @@ TEST_F(Effects, EachDiesAwayToSilenceWithinItsLength) {
     SCOPED_TRACE(e.name);
     const std::vector<double> pcm = played(e.sound);
     ASSERT_GT(pcm.size(), size_t(platform::MixRate / 10));
-    const double tail = decibels(peakOf(pcm, pcm.size() - platform::MixRate / 100) / peakOf(pcm, 0));
+    const double tail =
+        decibels(peakOf(pcm, pcm.size() - platform::MixRate / 100) / peakOf(pcm, 0));
     EXPECT_LT(tail, -40) << "the last 10 ms against the peak";
   }
 }

@@ -42,7 +42,8 @@ struct Stream {
       for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
     for (size_t w = 0; w < bits.size(); w += 32) {
       uint32_t word = 0;
-      for (size_t i = 0; i < 32; ++i) word = word << 1 | ((w + i < bits.size() && bits[w + i]) ? 1u : 0u);
+      for (size_t i = 0; i < 32; ++i)
+        word = word << 1 | ((w + i < bits.size() && bits[w + i]) ? 1u : 0u);
       for (int i = 0; i < 4; ++i) out.push_back(uint8_t(word >> (8 * i)));
     }
     return out;
@@ -52,7 +53,8 @@ struct Stream {
 Bytes unpacked(const Bytes& blob, size_t room) {
   Bytes out(room + 16, 0xEE);
   const int32_t n = platform::unpackBlob(blob.data(), blob.size(), out.data(), room);
-  for (size_t i = room; i < out.size(); ++i) EXPECT_EQ(out[i], 0xEE) << "wrote past the destination at " << i;
+  for (size_t i = room; i < out.size(); ++i)
+    EXPECT_EQ(out[i], 0xEE) << "wrote past the destination at " << i;
   if (n <= 0) return {};
   out.resize(size_t(n));
   return out;
@@ -71,7 +73,8 @@ TEST(Checksum, SumsWordsAndOverlapsTheLastOne) {
   const Bytes one = {1, 0, 0, 0};
   EXPECT_EQ(jcalg1::checksum(one.data(), one.size()), 2u);  // (0 + 1) ^ (2 + 1)
   const Bytes top = {0, 0, 0, 0x80};
-  EXPECT_EQ(jcalg1::checksum(top.data(), top.size()), 0x80000002u);  // rotation carries bit 31 round
+  EXPECT_EQ(jcalg1::checksum(top.data(), top.size()),
+            0x80000002u);              // rotation carries bit 31 round
   const Bytes five = {1, 0, 0, 0, 2};  // words 1, then 0x02000000 from bytes 1..4
   EXPECT_EQ(jcalg1::checksum(five.data(), five.size()), 0x06000003u);
   const Bytes three = {9, 9, 9};
@@ -82,17 +85,17 @@ TEST(Checksum, SumsWordsAndOverlapsTheLastOne) {
 
 TEST(Unpack, ReadsEveryKindOfToken) {
   Stream s;
-  s.put(0b001'0000'0'1, 9);              // literal width 8
-  s.literal('a').literal('b');           // "ab"
-  s.put(0b001, 3).put(1, 4);             // a zero byte
-  s.put(0b001, 3).put(3, 4);             // one byte from 2 back: 'b'
-  s.put(0b000, 3).put(4, 7).put(1, 2);   // 3 bytes from 4 back: "ab\0"; last offset 4
-  s.put(0b01, 2).gamma(2).gamma(2);      // 2 bytes at the last offset: "b\0"
-  s.put(0b001'0000'0'0, 9).put(0x60, 8); // literal width 7 above 0x60
-  s.put(1, 1).put(0x03, 7);              // 'c'
-  s.put(0b001'0000'1, 8);                // raw blocks
+  s.put(0b001'0000'0'1, 9);               // literal width 8
+  s.literal('a').literal('b');            // "ab"
+  s.put(0b001, 3).put(1, 4);              // a zero byte
+  s.put(0b001, 3).put(3, 4);              // one byte from 2 back: 'b'
+  s.put(0b000, 3).put(4, 7).put(1, 2);    // 3 bytes from 4 back: "ab\0"; last offset 4
+  s.put(0b01, 2).gamma(2).gamma(2);       // 2 bytes at the last offset: "b\0"
+  s.put(0b001'0000'0'0, 9).put(0x60, 8);  // literal width 7 above 0x60
+  s.put(1, 1).put(0x03, 7);               // 'c'
+  s.put(0b001'0000'1, 8);                 // raw blocks
   for (int i = 0; i < 256; ++i) s.put(uint8_t(i), 8);
-  s.put(0, 1);                           // no further block
+  s.put(0, 1);                                    // no further block
   s.put(0b000, 3).put(0, 7).put(1, 2).put(3, 4);  // offsets of 3 bits from now on
   // offset = (h - 3) << 3 | bits(3) = 1 << 3 | 1 = 9, then 2 bytes more than
   // coded for an offset up to 127: 2 + 4
@@ -171,7 +174,8 @@ TEST(Pack, RoundTripsVariedData) {
     ASSERT_GE(blob.size(), jcalg1::HeaderSize);
     EXPECT_EQ((blob.size() - jcalg1::HeaderSize) % 4, 0u);
     Bytes out(c.data.size() + 8, 0xEE);
-    EXPECT_EQ(jcalg1::unpack(blob.data(), blob.size(), out.data(), c.data.size()), int32_t(c.data.size()));
+    EXPECT_EQ(jcalg1::unpack(blob.data(), blob.size(), out.data(), c.data.size()),
+              int32_t(c.data.size()));
     out.resize(c.data.size());
     EXPECT_EQ(out, c.data);
   }
@@ -245,8 +249,10 @@ TEST(Unpack, RefusesDamagedBlobs) {
       {"checksum does not match", with([](Bytes& b) { b[6] ^= 1; }), n},
       {"a byte of the stream changed", with([](Bytes& b) { b[14] ^= 0x10; }), n},
       {"match at the very start", Stream().put(0b01, 2).gamma(3).put(5, 8).gamma(2).blob(8), 8},
-      {"offset 0", Stream().literal('x').literal('y').put(0b01, 2).gamma(3).put(0, 8).gamma(2).blob(8), 8},
-      {"offset before the start", Stream().literal('x').put(0b000, 3).put(2, 7).put(0, 2).blob(3), 3},
+      {"offset 0",
+       Stream().literal('x').literal('y').put(0b01, 2).gamma(3).put(0, 8).gamma(2).blob(8), 8},
+      {"offset before the start", Stream().literal('x').put(0b000, 3).put(2, 7).put(0, 2).blob(3),
+       3},
       {"repeat before the start", Stream().put(0b01, 2).gamma(2).gamma(2).blob(2), 2},
       {"one byte before the start", Stream().put(0b001, 3).put(2, 4).blob(1), 1},
       {"copy past the end", Stream().literal('x').put(0b000, 3).put(1, 7).put(3, 2).blob(4), 64},

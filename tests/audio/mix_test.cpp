@@ -80,7 +80,8 @@ struct Spectrum {
   // The sum of the power weighted as the ear hears it (A-weighting).
   double heard() const {
     double sum = 0;
-    for (size_t k = 1; k < power.size(); ++k) sum += power[k] * std::pow(audio_test::aWeight(double(k) * binHz), 2);
+    for (size_t k = 1; k < power.size(); ++k)
+      sum += power[k] * std::pow(audio_test::aWeight(double(k) * binHz), 2);
     return sum;
   }
   double strongestHz() const {
@@ -194,7 +195,8 @@ TEST_F(Mix, NoMixOfTheMusicAndAllThreeEffectsClips) {
         std::vector<int16_t> pcm;
         for (int32_t sound : {media::SoundJump, media::SoundPresent, media::SoundLost}) {
           playSound(sound);
-          const std::vector<int16_t> part = render(sound == media::SoundJump ? b * MixRate / 100 : a * MixRate / 150);
+          const std::vector<int16_t> part =
+              render(sound == media::SoundJump ? b * MixRate / 100 : a * MixRate / 150);
           pcm.insert(pcm.end(), part.begin(), part.end());
         }
         const std::vector<int16_t> rest = render(MixRate / 2);
@@ -205,7 +207,8 @@ TEST_F(Mix, NoMixOfTheMusicAndAllThreeEffectsClips) {
     media::makeSounds();
   }
   // Two effects over each other, 10 ms apart and more: the loud pairs.
-  for (auto [first, second] : {std::pair{media::SoundJump, media::SoundLost}, {media::SoundPresent, media::SoundLost}})
+  for (auto [first, second] :
+       {std::pair{media::SoundJump, media::SoundLost}, {media::SoundPresent, media::SoundLost}})
     for (int32_t k = 0; k <= 60; ++k) {
       playSound(first);
       std::vector<int16_t> pcm = render(k * MixRate / 100);
@@ -217,9 +220,10 @@ TEST_F(Mix, NoMixOfTheMusicAndAllThreeEffectsClips) {
 }
 
 TEST_F(Mix, ALoudMomentIsTurnedDownAndThenLetGo) {
-  std::vector<uint8_t> loud = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                               16, 0, 0, 0, 1, 0, 1, 0, 0x11, 0x2B, 0, 0, 0x22, 0x56, 0, 0, 2, 0, 16, 0,
-                               'd', 'a', 't', 'a', 0, 0, 0, 0};
+  std::vector<uint8_t> loud = {'R', 'I', 'F',  'F',  0,   0,   0,    0,    'W', 'A', 'V',
+                               'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,   1,   0,
+                               1,   0,   0x11, 0x2B, 0,   0,   0x22, 0x56, 0,   0,   2,
+                               0,   16,  0,    'd',  'a', 't', 'a',  0,    0,   0,   0};
   const uint32_t samples = 11025 / 10;
   for (int i = 0; i < 4; ++i) loud[40 + size_t(i)] = uint8_t((samples * 2) >> (8 * i));
   for (uint32_t i = 0; i < samples; ++i) {  // a square wave at 9 of 10 of full scale
@@ -244,7 +248,8 @@ TEST_F(Mix, TheMusicSitsAFewDecibelsUnderTheEffects) {
     effects += decibels(peakOf(render(MixRate)) / Full) / 3.0;
   }
   ASSERT_NO_FATAL_FAILURE(startMusic(60));
-  const double music = decibels(peakOf(render(MixRate * 204 / 10)) / Full);  // the intro and the loop
+  const double music =
+      decibels(peakOf(render(MixRate * 204 / 10)) / Full);  // the intro and the loop
   // Once 7.3 dB under them; 5 dB nearer is about where the two sit well.
   EXPECT_GT(music - effects, -3.0);
   EXPECT_LT(music - effects, -1.5);

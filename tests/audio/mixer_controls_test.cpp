@@ -65,7 +65,7 @@ TEST_F(MixerControls, MuteSilencesAllWhileEverythingPlaysOnAtItsLevel) {
   EXPECT_EQ(moduleStep(), 38);  // the game's level is left as it was
   EXPECT_TRUE(modulePlaying());
   EXPECT_FALSE(soundVoiceActive(media::SoundJump));  // played on, unheard, to its end
-  EXPECT_GT(modulePosition().row, 5);  // the song moved on: a second is ten rows
+  EXPECT_GT(modulePosition().row, 5);                // the song moved on: a second is ten rows
   muteAudio(0);
   EXPECT_FALSE(silent(render(MixRate / 10)));
 }

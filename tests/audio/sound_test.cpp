@@ -75,7 +75,7 @@ TEST_F(Sounds, EachPlaysForItsLengthAtItsRate) {
     int32_t frames;  // samples x 44100 / rate, rounded up
     double seconds;
   } cases[] = {
-      {media::SoundJump, 22877, 0.519},  // 6225 samples at 12000
+      {media::SoundJump, 22877, 0.519},    // 6225 samples at 12000
       {media::SoundPresent, 8832, 0.200},  // 2208 at 11025
       {media::SoundLost, 8096, 0.184},     // 2024 at 11025
   };
@@ -103,9 +103,9 @@ TEST_F(Sounds, TheEmbeddedWavesHaveTheirFormats) {
     ASSERT_EQ(c.size, 44 + c.samples * uint32_t(c.bits / 8));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.image) + 12, 4), "fmt ");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.image) + 36, 4), "data");
-    EXPECT_EQ(c.image[16], 16);                              // fmt chunk size
-    EXPECT_EQ(c.image[22], 1);                               // mono
-    EXPECT_EQ(c.image[24] | c.image[25] << 8, 11025);        // rate
+    EXPECT_EQ(c.image[16], 16);                        // fmt chunk size
+    EXPECT_EQ(c.image[22], 1);                         // mono
+    EXPECT_EQ(c.image[24] | c.image[25] << 8, 11025);  // rate
     EXPECT_EQ(c.image[34], c.bits);
   }
 }

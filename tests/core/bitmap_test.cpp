@@ -60,9 +60,8 @@ uint32_t paletteColour(uint32_t i) { return (3 * i & 255) << 16 | (2 * i & 255) 
 class BitmapTest : public ScreenTest {};
 
 TEST_F(BitmapTest, EightBitImageGoesThroughPaletteBottomUp) {
-  const Bytes image = makeBitmap(3, 2, 8, 256, [](int32_t x, int32_t y) {
-    return uint32_t(10 * y + x + 1);
-  });
+  const Bytes image =
+      makeBitmap(3, 2, 8, 256, [](int32_t x, int32_t y) { return uint32_t(10 * y + x + 1); });
   ASSERT_NE(spriteFromBitmap(4, image.data(), image.size(), 0), 0);
   EXPECT_EQ(spriteWidth(4), 3);
   EXPECT_EQ(spriteHeight(4), 2);

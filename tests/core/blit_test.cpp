@@ -33,18 +33,18 @@ struct ClipCase {
 TEST_F(BlitTest, ClipsAtEveryEdge) {
   // A 30 x 20 sprite placed across each edge and corner, and just off each.
   const ClipCase cases[] = {
-      {10, 10, 10, 10, 40, 30},            // wholly inside
-      {-5, 50, 0, 50, 25, 70},             // left edge
-      {625, 50, 625, 50, 640, 70},         // right edge
-      {100, -15, 100, 0, 130, 5},          // top edge
-      {100, 390, 100, 390, 130, 400},      // bottom edge
-      {-29, -19, 0, 0, 1, 1},              // one pixel at top-left
-      {639, 399, 639, 399, 640, 400},      // one pixel at bottom-right
-      {-30, 50, 0, 0, 0, 0},               // x = -width: nothing
-      {640, 50, 0, 0, 0, 0},               // x = screen width: nothing
-      {100, -20, 0, 0, 0, 0},              // y = -height: nothing
-      {100, 400, 0, 0, 0, 0},              // y = screen height: nothing
-      {INT32_MAX - 5, 50, 0, 0, 0, 0},     // far off, no wrap-around
+      {10, 10, 10, 10, 40, 30},         // wholly inside
+      {-5, 50, 0, 50, 25, 70},          // left edge
+      {625, 50, 625, 50, 640, 70},      // right edge
+      {100, -15, 100, 0, 130, 5},       // top edge
+      {100, 390, 100, 390, 130, 400},   // bottom edge
+      {-29, -19, 0, 0, 1, 1},           // one pixel at top-left
+      {639, 399, 639, 399, 640, 400},   // one pixel at bottom-right
+      {-30, 50, 0, 0, 0, 0},            // x = -width: nothing
+      {640, 50, 0, 0, 0, 0},            // x = screen width: nothing
+      {100, -20, 0, 0, 0, 0},           // y = -height: nothing
+      {100, 400, 0, 0, 0, 0},           // y = screen height: nothing
+      {INT32_MAX - 5, 50, 0, 0, 0, 0},  // far off, no wrap-around
       {INT32_MIN + 5, INT32_MIN, 0, 0, 0, 0},
   };
   makeFilledSprite(3, 30, 20, 0, 200, 30, 60);
@@ -150,18 +150,14 @@ TEST_F(BlitTest, OverlapUsesHalfOpenRectangles) {
   ASSERT_NE(newSprite(0, 30, 50, 0), 0);  // A: 30 x 50
   ASSERT_NE(newSprite(20, 5, 40, 0), 0);  // B: 5 x 40
   const OverlapCase cases[] = {
-      {100, 100, 110, 110, 1},  // well inside
-      {100, 100, 130, 110, 0},  // B touches A's right edge
-      {100, 100, 129, 110, 1},  // one column shared
-      {100, 100, 95, 110, 0},   // B touches A's left edge
-      {100, 100, 96, 110, 1},
-      {100, 100, 110, 150, 0},  // B touches A's bottom edge
-      {100, 100, 110, 149, 1},
-      {100, 100, 110, 60, 0},   // B touches A's top edge
-      {100, 100, 110, 61, 1},
-      {100, 100, 130, 150, 0},  // corner to corner
-      {100, 100, 129, 149, 1},
-      {-5000, -5000, -4990, -4990, 1},  // off the screen counts the same
+      {100, 100, 110, 110, 1},                                   // well inside
+      {100, 100, 130, 110, 0},                                   // B touches A's right edge
+      {100, 100, 129, 110, 1},                                   // one column shared
+      {100, 100, 95, 110, 0},                                    // B touches A's left edge
+      {100, 100, 96, 110, 1},  {100, 100, 110, 150, 0},          // B touches A's bottom edge
+      {100, 100, 110, 149, 1}, {100, 100, 110, 60, 0},           // B touches A's top edge
+      {100, 100, 110, 61, 1},  {100, 100, 130, 150, 0},          // corner to corner
+      {100, 100, 129, 149, 1}, {-5000, -5000, -4990, -4990, 1},  // off the screen counts the same
   };
   for (const OverlapCase& c : cases) {
     EXPECT_EQ(spritesOverlap(0, c.xa, c.ya, 20, c.xb, c.yb), c.expected)

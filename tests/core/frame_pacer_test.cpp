@@ -11,8 +11,8 @@ using platform::host::FramePacer;
 // A counter of 1 MHz ticks that moves only when slept on or read.
 struct FakeClock {
   uint64_t ticks = 1000;
-  uint64_t oversleep = 0;     // every sleep lasts this much longer
-  uint64_t readCost = 1;      // each reading of the counter takes this long
+  uint64_t oversleep = 0;  // every sleep lasts this much longer
+  uint64_t readCost = 1;   // each reading of the counter takes this long
   uint64_t slept = 0;
   int reads = 0;
   uint64_t now() {

@@ -48,15 +48,23 @@ TEST(ServerKeys, XKeyCodesTakeTheGameNumbersOfTheSameKeys) {
 // desktop gives the same key.
 TEST(WebKeys, BrowserKeyNamesTakeTheGameNumbersOfTheSameKeys) {
   const std::vector<std::pair<const char*, int>> keys = {
-      {"Escape", platform::KeyEscape}, {"KeyP", platform::KeyP},
-      {"KeyM", platform::KeyM},        {"Enter", platform::KeyReturn},
-      {"NumpadEnter", platform::KeyPadEnter}, {"AltLeft", platform::KeyLeftAlt},
-      {"AltRight", platform::KeyRightAlt},    {"F11", platform::KeyF11},
-      {"Pause", platform::KeyPause},   {"KeyQ", 0x10},
-      {"Space", 0x39},                 {"ArrowUp", 0xC8},
-      {"IntlBackslash", 0x56},         {"", 0},
-      {"KeyPP", 0},                    {"escape", 0},  // names are exact
-      {"Lang1", 0},                    // a key the numbering has no place for
+      {"Escape", platform::KeyEscape},
+      {"KeyP", platform::KeyP},
+      {"KeyM", platform::KeyM},
+      {"Enter", platform::KeyReturn},
+      {"NumpadEnter", platform::KeyPadEnter},
+      {"AltLeft", platform::KeyLeftAlt},
+      {"AltRight", platform::KeyRightAlt},
+      {"F11", platform::KeyF11},
+      {"Pause", platform::KeyPause},
+      {"KeyQ", 0x10},
+      {"Space", 0x39},
+      {"ArrowUp", 0xC8},
+      {"IntlBackslash", 0x56},
+      {"", 0},
+      {"KeyPP", 0},
+      {"escape", 0},  // names are exact
+      {"Lang1", 0},   // a key the numbering has no place for
   };
   for (const auto& [code, key] : keys) EXPECT_EQ(directInputKeyFromWeb(code), key) << code;
 }

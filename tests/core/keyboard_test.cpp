@@ -42,39 +42,40 @@ void runPasses(int key, const std::vector<KeyPass>& passes) {
 TEST(Keyboard, SnapshotsAloneGiveEachPressAndReleaseOnce) {
   const int esc = platform::KeyEscape;
   runPasses(esc, {
-      {{}, held({esc}), 0, 0, 1},      // held since before the game: no press
-      {{}, held({esc, 30}), 0, 0, 1},  // still held, another key joins
-      {{}, held({30}), 0, 1, 0},       // its release counts
-      {{}, held({}), 0, 0, 0},         // key 30's release is not Escape's
-      {{}, held({esc}), 1, 0, 1},
-      {{}, held({esc}), 0, 0, 1},      // held on
-      {{}, held({}), 0, 1, 0},
-  });
+                     {{}, held({esc}), 0, 0, 1},      // held since before the game: no press
+                     {{}, held({esc, 30}), 0, 0, 1},  // still held, another key joins
+                     {{}, held({30}), 0, 1, 0},       // its release counts
+                     {{}, held({}), 0, 0, 0},         // key 30's release is not Escape's
+                     {{}, held({esc}), 1, 0, 1},
+                     {{}, held({esc}), 0, 0, 1},  // held on
+                     {{}, held({}), 0, 1, 0},
+                 });
 }
 
 TEST(Keyboard, EventsBetweenSnapshotsCountOnceWithWhatSnapshotsShow) {
   const int p = platform::KeyP;
-  runPasses(p, {
-      {{}, held({}), 0, 0, 0},
-      {{p, -p}, held({}), 1, 1, 1},      // a tap between two snapshots
-      {{p}, held({p}), 1, 0, 1},         // seen both ways: one press
-      {{p, p, p}, held({p}), 0, 0, 1},   // auto-repeat, or a late event of the same press
-      {{}, held({}), 0, 1, 0},           // let go, its event not read yet
-      {{-p}, held({}), 0, 0, 0},         // ... and read late: no second release
-      {{p}, held({}), 1, 1, 1},          // a press read before its snapshot, let go after
-      {{-p}, held({}), 0, 0, 0},         // ... its release read late
-      {{}, held({p}), 1, 0, 1},          // a press its snapshot shows first
-      {{-p, p}, held({p}), 1, 1, 1},     // let go and pressed again inside one frame
-  });
+  runPasses(p,
+            {
+                {{}, held({}), 0, 0, 0},
+                {{p, -p}, held({}), 1, 1, 1},     // a tap between two snapshots
+                {{p}, held({p}), 1, 0, 1},        // seen both ways: one press
+                {{p, p, p}, held({p}), 0, 0, 1},  // auto-repeat, or a late event of the same press
+                {{}, held({}), 0, 1, 0},          // let go, its event not read yet
+                {{-p}, held({}), 0, 0, 0},        // ... and read late: no second release
+                {{p}, held({}), 1, 1, 1},         // a press read before its snapshot, let go after
+                {{-p}, held({}), 0, 0, 0},        // ... its release read late
+                {{}, held({p}), 1, 0, 1},         // a press its snapshot shows first
+                {{-p, p}, held({p}), 1, 1, 1},    // let go and pressed again inside one frame
+            });
 }
 
 TEST(Keyboard, TapsFasterThanFramesAreHandedOutOneAPass) {
   const int f11 = platform::KeyF11;
   runPasses(f11, {
-      {{f11, -f11, f11, -f11}, held({}), 1, 1, 1},  // two taps inside one frame
-      {{}, held({}), 1, 1, 0},                      // the second comes next pass
-      {{}, held({}), 0, 0, 0},
-  });
+                     {{f11, -f11, f11, -f11}, held({}), 1, 1, 1},  // two taps inside one frame
+                     {{}, held({}), 1, 1, 0},                      // the second comes next pass
+                     {{}, held({}), 0, 0, 0},
+                 });
   // A flood of one key leaves no more than a few presses waiting.
   Keyboard keyboard;
   for (int i = 0; i < 1000; ++i) {
@@ -119,11 +120,10 @@ TEST(LeftButton, BitsFollowPressesAndHolding) {
   };
   // Bit 15: down now. Bit 0: pressed since the previous query.
   const Step steps[] = {
-      {false, false, 0},
-      {true, true, -32767},   // fresh press, held: the start click value
-      {false, true, -32768},  // held on: not fresh any more
-      {false, false, 0},      // let go
-      {true, false, 1},       // pressed and let go between two queries
+      {false, false, 0},     {true, true, -32767},  // fresh press, held: the start click value
+      {false, true, -32768},                        // held on: not fresh any more
+      {false, false, 0},                            // let go
+      {true, false, 1},                             // pressed and let go between two queries
       {false, true, -32767},  // pressed where no event reached us (another window)
       {true, true, -32767},   // let go and pressed again between queries
       {false, false, 0},

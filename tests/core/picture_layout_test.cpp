@@ -9,8 +9,8 @@
 
 namespace {
 
-using platform::host::Point;
 using platform::host::PictureLayout;
+using platform::host::Point;
 using platform::probe::cursorFromOuterCorner;
 
 TEST(PicturePlace, TakesTheLargestWholeScaleThatFitsCentred) {
@@ -22,12 +22,12 @@ TEST(PicturePlace, TakesTheLargestWholeScaleThatFitsCentred) {
       {640, 400, 1, {1, {0, 0}}},
       {1280, 800, 2, {2, {0, 0}}},
       {2560, 1600, 4, {4, {0, 0}}},
-      {1280, 800, 1, {1, {320, 200}}},             // a window asked to stay at 1
-      {3840, 2160, INT32_MAX, {5, {320, 80}}},     // fullscreen on 4K: 3200 x 2000
-      {1920, 1080, INT32_MAX, {2, {320, 140}}},    // 1280 x 800
-      {1366, 768, INT32_MAX, {1, {363, 184}}},     // halves rounded down
+      {1280, 800, 1, {1, {320, 200}}},           // a window asked to stay at 1
+      {3840, 2160, INT32_MAX, {5, {320, 80}}},   // fullscreen on 4K: 3200 x 2000
+      {1920, 1080, INT32_MAX, {2, {320, 140}}},  // 1280 x 800
+      {1366, 768, INT32_MAX, {1, {363, 184}}},   // halves rounded down
       {1279, 799, INT32_MAX, {1, {319, 199}}},
-      {600, 300, INT32_MAX, {1, {-20, -50}}},      // a display smaller than the picture
+      {600, 300, INT32_MAX, {1, {-20, -50}}},  // a display smaller than the picture
   };
   for (const Case& c : cases) {
     const PictureLayout p = platform::host::pictureLayout(c.width, c.height, c.largest);
@@ -59,8 +59,10 @@ TEST(ScaledCursor, EveryScaleGivesWhatTheScaleOneWindowGives) {
       {"fullscreen 5 on 4K: the picture's corner", {320, 80}, {5, {320, 80}}, {1, 23}},
       {"fullscreen 5: in the left border", {319, 80}, {5, {320, 80}}, {0, 23}},
       {"fullscreen 5: far in the border", {0, 0}, {5, {320, 80}}, {-63, 7}},
-      {"fullscreen 2 on 1080p: the start area's corner", {320 + 498, 140 + 356},
-       {2, {320, 140}}, {250, 201}},
+      {"fullscreen 2 on 1080p: the start area's corner",
+       {320 + 498, 140 + 356},
+       {2, {320, 140}},
+       {250, 201}},
       {"fullscreen 2: bottom-right corner", {1919, 1079}, {2, {320, 140}}, {800, 492}},
   };
   for (const Case& c : cases) {
@@ -92,21 +94,18 @@ TEST(FittingScale, TheLargestWindowWithinNinetyPercentOfTheWorkArea) {
   };
   const Case cases[] = {
       {3840, 2160, frame, 4},  // 2560 x 1640 of 3456 x 1944; 5 needs 2040
-      {3840, 2160, {16, 80}, 4},
-      {2560, 1440, frame, 3},  // 1928 x 1240 of 2304 x 1296
-      {1920, 1080, frame, 2},
-      {1366, 768, frame, 1},   // 1288 wide does not fit 1229
-      {1280, 1024, frame, 1},
-      {1024, 768, frame, 1},
-      {800, 600, frame, 1},    // nothing fits: still 1
-      {0, 0, frame, 1},
-      {7680, 4320, frame, 8},
+      {3840, 2160, {16, 80}, 4}, {2560, 1440, frame, 3},  // 1928 x 1240 of 2304 x 1296
+      {1920, 1080, frame, 2},    {1366, 768, frame, 1},   // 1288 wide does not fit 1229
+      {1280, 1024, frame, 1},    {1024, 768, frame, 1},
+      {800, 600, frame, 1},  // nothing fits: still 1
+      {0, 0, frame, 1},          {7680, 4320, frame, 8},
       {15360, 8640, frame, 8},  // never above 8
       {1423, 900, {0, 0}, 2},   // 1280 is within 90 % of 1423, not of 1422
       {1422, 900, {0, 0}, 1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(fittingScale(c.width, c.height, c.frame, 8), c.expected) << c.width << "x" << c.height;
+    EXPECT_EQ(fittingScale(c.width, c.height, c.frame, 8), c.expected)
+        << c.width << "x" << c.height;
 }
 
 TEST(Cursor, MeasuredFromTheOuterCornerAndNeverClamped) {
@@ -117,11 +116,11 @@ TEST(Cursor, MeasuredFromTheOuterCornerAndNeverClamped) {
     Point expected;
   };
   const Case cases[] = {
-      {{192, 184}, {0, 0}},        // the outer corner itself
-      {{193, 204}, {1, 20}},       // the screen's pixel (0, 0)
+      {{192, 184}, {0, 0}},                  // the outer corner itself
+      {{193, 204}, {1, 20}},                 // the screen's pixel (0, 0)
       {{193 + 249, 204 + 201}, {250, 221}},  // screen (249, 201): outside the start area
-      {{100, 100}, {-92, -84}},    // left of and above the window
-      {{900, 700}, {708, 516}},    // beyond its right and lower edges
+      {{100, 100}, {-92, -84}},              // left of and above the window
+      {{900, 700}, {708, 516}},              // beyond its right and lower edges
   };
   for (const Case& c : cases) {
     const Point p = cursorFromOuterCorner(c.global, {193, 204}, 1, 20);

@@ -17,8 +17,8 @@ class Render3DTest : public ScreenTest {
   static void makeQuadrantSource(SpriteId id, int32_t w, int32_t h) {
     ASSERT_NE(newSprite(id, w, h, ModeScalableSource), 0);
     ASSERT_NE(beginDrawing(spriteTarget(id)), 0);
-    fillBox(0, 0, w / 2, h / 2, rgb(255, 0, 0));          // top-left: red
-    fillBox(w / 2, 0, w - w / 2, h / 2, rgb(0, 255, 0));  // top-right: green
+    fillBox(0, 0, w / 2, h / 2, rgb(255, 0, 0));                  // top-left: red
+    fillBox(w / 2, 0, w - w / 2, h / 2, rgb(0, 255, 0));          // top-right: green
     fillBox(w / 2, h / 2, w - w / 2, h - h / 2, rgb(0, 0, 255));  // bottom-right: blue
     fillBox(0, h / 2, w / 2, h - h / 2, rgb(255, 255, 0));        // bottom-left: yellow
     endDrawing();
@@ -149,9 +149,10 @@ TEST_F(Render3DTest, PictureTexelsBlendOrStayOut) {
   blitBlended(16, 0, 0, 128);
   end3D();
   // Every pixel of each quadrant, so runs of four and the odd ones at span ends count.
-  const std::pair<uint32_t, int32_t> quadrants[] = {
-      {expectedBlend(Red, under, 128), 0}, {expectedBlend(Green, under, 128), 1},
-      {under, 2}, {expectedBlend(Yellow, under, 128), 3}};
+  const std::pair<uint32_t, int32_t> quadrants[] = {{expectedBlend(Red, under, 128), 0},
+                                                    {expectedBlend(Green, under, 128), 1},
+                                                    {under, 2},
+                                                    {expectedBlend(Yellow, under, 128), 3}};
   for (const auto& [colour, quadrant] : quadrants) {
     const int32_t left = (quadrant == 1 || quadrant == 2) ? 50 : 0;
     const int32_t top = quadrant >= 2 ? 50 : 0;
@@ -354,8 +355,8 @@ TEST_F(Render3DTest, FastSpansDrawWhatThePlainPathDraws) {
                      pick(0, 3) == 0 ? 255 : pick(1, 254)});
   }
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "size " << c.size << " angle " << c.angle << " at "
-                                    << c.x << "," << c.y << " opacity " << c.opacity);
+    SCOPED_TRACE(testing::Message() << "size " << c.size << " angle " << c.angle << " at " << c.x
+                                    << "," << c.y << " opacity " << c.opacity);
     std::vector<uint32_t> frames[2];
     for (bool fast : {true, false}) {
       detail::useFastSpans(fast);

@@ -26,8 +26,8 @@ namespace {
 
 std::vector<uint8_t> soundtrack() {
   std::vector<uint8_t> module(embedded::packedSoundtrackSize * 16);
-  const int32_t n = jcalg1::unpack(embedded::packedSoundtrack, embedded::packedSoundtrackSize, module.data(),
-                                   module.size());
+  const int32_t n = jcalg1::unpack(embedded::packedSoundtrack, embedded::packedSoundtrackSize,
+                                   module.data(), module.size());
   module.resize(size_t(std::max(n, 0)));
   return module;
 }
@@ -41,15 +41,21 @@ TEST(ModuleReader, RefusesWhatItDoesNotPlayAndSaysWhy) {
     uint8_t value;
     const char* reason;
   } damage[] = {
-      {0, 'X', "not an XM module"},       {58, 0x03, "XM version"},     {68, 0, "0 channels"},
-      {68, 33, "33 channels"},            {74, 0, "Amiga"},             {76, 0, "speed 0"},
-      {64, 0, "order list of 0"},         {72, 200, "200 instruments"},
+      {0, 'X', "not an XM module"},
+      {58, 0x03, "XM version"},
+      {68, 0, "0 channels"},
+      {68, 33, "33 channels"},
+      {74, 0, "Amiga"},
+      {76, 0, "speed 0"},
+      {64, 0, "order list of 0"},
+      {72, 200, "200 instruments"},
   };
   for (const auto& d : damage) {
     std::vector<uint8_t> bytes = good;
     bytes[d.at] = d.value;
     EXPECT_NE(xm::load(bytes.data(), bytes.size(), m).find(d.reason), std::string::npos)
-        << "byte " << d.at << " = " << int(d.value) << ": " << xm::load(bytes.data(), bytes.size(), m);
+        << "byte " << d.at << " = " << int(d.value) << ": "
+        << xm::load(bytes.data(), bytes.size(), m);
   }
   EXPECT_EQ(xm::load(nullptr, 100, m), "not an XM module");
 }
@@ -71,15 +77,18 @@ double imagesUnderTone(const std::vector<double>& pcm, double rate, double hz = 
   std::vector<double> w(pcm.size());
   for (size_t i = 0; i < w.size(); ++i) {
     const double x = 2.0 * std::numbers::pi * double(i) / double(w.size());
-    w[i] = pcm[i] * (0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x));
+    w[i] = pcm[i] * (0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) -
+                     0.01168 * std::cos(3 * x));
   }
   const std::vector<double> power = audio_test::powerSpectrum(w);
   const double bin = rate / double(2 * (power.size() - 1));
   double tone = 0, image = 0;
   for (size_t k = 0; k < power.size(); ++k) {
     const double at = double(k) * bin;
-    if (std::abs(at - hz) < 40.0) tone = std::max(tone, power[k]);
-    else if (at > 40.0) image = std::max(image, power[k]);
+    if (std::abs(at - hz) < 40.0)
+      tone = std::max(tone, power[k]);
+    else if (at > 40.0)
+      image = std::max(image, power[k]);
   }
   return 10.0 * std::log10(image / tone);
 }
@@ -92,21 +101,26 @@ TEST(Resampler, ImagesOfAOneKilohertzToneLieSixtyDecibelsUnder) {
   const double b7 = 8363.0 * std::pow(2.0, 47.0 / 12.0) / platform::MixRate;
   const struct {
     double source, step;
-  } cases[] = {{8363.0, 8363.0 / platform::MixRate}, {11025.0, 11025.0 / platform::MixRate},
-               {16726.0, 16726.0 / platform::MixRate}, {8363.0, 4 * 8363.0 / platform::MixRate},
-               {8363.0, b7}, {8363.0, 4.0}};
+  } cases[] = {{8363.0, 8363.0 / platform::MixRate},
+               {11025.0, 11025.0 / platform::MixRate},
+               {16726.0, 16726.0 / platform::MixRate},
+               {8363.0, 4 * 8363.0 / platform::MixRate},
+               {8363.0, b7},
+               {8363.0, 4.0}};
   for (const auto& c : cases) {
     const double first = c.source / 4;  // clear of the lead-in
     std::vector<int16_t> tone(static_cast<size_t>(first + 16384 * c.step) + resampler::Taps);
     for (size_t i = 0; i < tone.size(); ++i)
-      tone[i] = int16_t(std::lround(16000.0 * std::sin(2.0 * std::numbers::pi * 1000.0 * double(i) / c.source)));
+      tone[i] = int16_t(
+          std::lround(16000.0 * std::sin(2.0 * std::numbers::pi * 1000.0 * double(i) / c.source)));
     const std::vector<int16_t> wave = resampler::padded(tone);
     const uint64_t step = uint64_t(c.step * 4294967296.0);
     std::vector<double> out;
     for (uint64_t at = uint64_t(first) << 32; out.size() < 16384; at += step)
       out.push_back(resampler::at(resampler::kernel(), wave.data() + resampler::Pad, at) / 32768.0);
     const double hz = 1000.0 * c.step * platform::MixRate / c.source;
-    EXPECT_LT(imagesUnderTone(out, platform::MixRate, hz), -60.0) << c.source << " Hz at step " << c.step;
+    EXPECT_LT(imagesUnderTone(out, platform::MixRate, hz), -60.0)
+        << c.source << " Hz at step " << c.step;
   }
 }
 
@@ -114,12 +128,13 @@ TEST(Resampler, ImagesOfAOneKilohertzToneLieSixtyDecibelsUnder) {
 TEST(Resampler, TheEffectsMixerLeavesImagesSixtyDecibelsUnder) {
   platform::resetAudio();
   const uint32_t count = 11025;
-  std::vector<uint8_t> wav = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                              1,   0,   1,   0,   0x11, 0x2B, 0, 0, 0x22, 0x56, 0, 0, 2, 0, 16, 0,
-                              'd', 'a', 't', 'a'};
+  std::vector<uint8_t> wav = {'R',  'I',  'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V',  'E',  'f', 'm',
+                              't',  ' ',  16,  0,   0, 0, 1,  0, 1,   0,   0x11, 0x2B, 0,   0,
+                              0x22, 0x56, 0,   0,   2, 0, 16, 0, 'd', 'a', 't',  'a'};
   for (int i = 0; i < 4; ++i) wav.push_back(uint8_t((count * 2) >> (8 * i)));
   for (uint32_t i = 0; i < count; ++i) {
-    const int16_t v = int16_t(std::lround(12000.0 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / 11025.0)));
+    const int16_t v =
+        int16_t(std::lround(12000.0 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / 11025.0)));
     wav.push_back(uint8_t(v)), wav.push_back(uint8_t(uint16_t(v) >> 8));
   }
   ASSERT_NE(platform::soundFromWave(7, wav.data(), wav.size()), 0);
@@ -201,7 +216,8 @@ TEST(SoundtrackPlayer, TheTitlesMixIsTheSameSamplesOnEveryHost) {
   uint64_t hash = 1469598103934665603u;  // FNV-1a
   for (int32_t second = 0; second < 60; ++second)
     for (int16_t v : audio_test::render(platform::MixRate))
-      for (uint8_t byte : {uint8_t(uint16_t(v)), uint8_t(uint16_t(v) >> 8)}) hash = (hash ^ byte) * 1099511628211u;
+      for (uint8_t byte : {uint8_t(uint16_t(v)), uint8_t(uint16_t(v) >> 8)})
+        hash = (hash ^ byte) * 1099511628211u;
   platform::resetAudio();
   EXPECT_EQ(hash, 640942115845231659u);
 }

@@ -22,7 +22,8 @@ namespace {
 const std::vector<uint8_t>& soundtrack() {
   static const std::vector<uint8_t> module = [] {
     std::vector<uint8_t> m(embedded::packedSoundtrackSize * 16);
-    const int32_t n = jcalg1::unpack(embedded::packedSoundtrack, embedded::packedSoundtrackSize, m.data(), m.size());
+    const int32_t n = jcalg1::unpack(embedded::packedSoundtrack, embedded::packedSoundtrackSize,
+                                     m.data(), m.size());
     m.resize(size_t(n > 0 ? n : 0));
     return m;
   }();
@@ -33,7 +34,8 @@ const std::vector<uint8_t>& soundtrack() {
 std::vector<uint8_t> patched(const uint8_t* data, size_t size) {
   std::vector<uint8_t> m = soundtrack();
   if (m.empty()) std::abort();
-  for (size_t i = 0; i + 3 <= size; i += 3) m[(size_t(data[i]) << 8 | data[i + 1]) * m.size() >> 16] = data[i + 2];
+  for (size_t i = 0; i + 3 <= size; i += 3)
+    m[(size_t(data[i]) << 8 | data[i + 1]) * m.size() >> 16] = data[i + 2];
   if (size % 3 == 1) m.resize(m.size() * data[size - 1] / 256);  // and cut short
   return m;
 }
@@ -42,7 +44,8 @@ std::vector<uint8_t> patched(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool raw = size >= 17 && std::memcmp(data, "Extended Module: ", 17) == 0;
-  const std::vector<uint8_t> bytes = raw ? std::vector<uint8_t>(data, data + size) : patched(data, size);
+  const std::vector<uint8_t> bytes = raw ? std::vector<uint8_t>(data, data + size)
+                                         : patched(data, size);
   xm::Module module;
   if (!xm::load(bytes.data(), bytes.size(), module).empty()) return 0;
   xm::Player player(std::move(module));

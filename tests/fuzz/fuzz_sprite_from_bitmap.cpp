@@ -1,13 +1,13 @@
 // Feeds damaged BMP images to spriteFromBitmap, then shows whatever sprite
 // came out of them with every kind of copy.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/core/screen.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -59,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> patched = base;
   std::memcpy(patched.data(), data, std::min(size, patched.size()));
   if (size > 2 && data[1] == 'M') patched.resize(patched.size() * data[2] / 255);
-  if (platform::spriteFromBitmap(1, patched.data(), patched.size(), 4) != 0)
-    showSprite(data, size);
+  if (platform::spriteFromBitmap(1, patched.data(), patched.size(), 4) != 0) showSprite(data, size);
 
   platform::resetSprites();
   return 0;

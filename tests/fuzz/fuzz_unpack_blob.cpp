@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size <= 600 && (data[0] & 7) == 0) {
     const std::vector<uint8_t> packed = jcalg1::pack(data, size);
     std::vector<uint8_t> back(size);
-    if (jcalg1::unpack(packed.data(), packed.size(), back.data(), back.size()) != int32_t(size)) std::abort();
+    if (jcalg1::unpack(packed.data(), packed.size(), back.data(), back.size()) != int32_t(size))
+      std::abort();
     if (std::memcmp(back.data(), data, size) != 0) std::abort();
   }
   return 0;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/game_fixture.h"
 #include "play/gameplay.h"
 #include "screens/ticker.h"
 #include "screens/title.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 
@@ -127,9 +127,9 @@ TEST_F(GameOverTest, FadeRunsTwoHundredFiftyOneFramesThenResetsTheGameRecords) {
 struct GameTrace {
   std::vector<game::GameRecords> frames;
   int32_t lastSantaLostAt = 0;
-  LitBox gameOverText;         // right of the score, in the frame the last Santa is lost
+  LitBox gameOverText;                 // right of the score, in the frame the last Santa is lost
   std::vector<int32_t> overlayLevels;  // fade frames whose sky shows the overlay at fadeLevel
-  uint32_t brightestAtEnd = 0;  // anywhere on the screen after the last fade frame
+  uint32_t brightestAtEnd = 0;         // anywhere on the screen after the last fade frame
 };
 
 // With `drawEnd`, the picture is composed from the frame that may lose the
@@ -183,7 +183,8 @@ TEST_F(GameOverTest, StillCursorLosesEverySantaAndASecondGameRepeatsTheFirst) {
   EXPECT_LE(first.gameOverText.top, 345);
   EXPECT_LE(first.brightestAtEnd, 10u) << "the overlay at 251 darkens everything, text included";
   ASSERT_EQ(first.overlayLevels.size(), 251u);
-  for (int32_t level = 1; level <= 251; ++level) EXPECT_EQ(first.overlayLevels[size_t(level) - 1], level);
+  for (int32_t level = 1; level <= 251; ++level)
+    EXPECT_EQ(first.overlayLevels[size_t(level) - 1], level);
   EXPECT_EQ(g.records, game::startGameRecords());
   EXPECT_EQ(g.tickerLine, 5);
   EXPECT_EQ(g.tickerFrames, 120);

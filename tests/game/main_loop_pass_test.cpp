@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "model/records.h"
 #include "game/shell.h"
 #include "game/watch.h"
-#include "platform/platform.h"
+#include "model/records.h"
 #include "platform/core/screen.h"
+#include "platform/platform.h"
 
 namespace {
 

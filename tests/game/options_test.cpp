@@ -80,11 +80,12 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
 }
 
 TEST(CommandLine, HelpNamesEveryOptionKeyAndFile) {
-  const std::string help = helpText({{"/home/p/.config/yuletrain/settings.ini", "settings"},
-                                     {"", "nothing"}});
-  for (const char* part : {"--help", "--version", "--scale N", "--fullscreen", "--window",
-                           "--mute", "F11", "Alt+Enter", "Pause", "Escape",
-                           "/home/p/.config/yuletrain/settings.ini", "(none: neither an XDG folder nor HOME is an absolute path)"})
+  const std::string help =
+      helpText({{"/home/p/.config/yuletrain/settings.ini", "settings"}, {"", "nothing"}});
+  for (const char* part :
+       {"--help", "--version", "--scale N", "--fullscreen", "--window", "--mute", "F11",
+        "Alt+Enter", "Pause", "Escape", "/home/p/.config/yuletrain/settings.ini",
+        "(none: neither an XDG folder nor HOME is an absolute path)"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
   const std::string usage = usageLine();
   EXPECT_EQ(usage.rfind("usage: yuletrain", 0), 0u);
@@ -104,7 +105,7 @@ TEST(SettingsText, ReadsWhatIsGoodAndRefusesWhatIsDamaged) {
       {"", Settings{}},
       {"scale = 3\ndisplay = fullscreen\nmute = yes\n", Settings{3, true, true}},
       {"# a comment\n; another\n\n  scale=auto  \r\ndisplay\t=\twindow\r\n", Settings{}},
-      {"mute = yes", Settings{FitScale, false, true}},  // no newline at the end
+      {"mute = yes", Settings{FitScale, false, true}},          // no newline at the end
       {"volume = 11\nscale = 2\n", Settings{2, false, false}},  // a later version's key
       {"scale = 9\n", std::nullopt},
       {"scale = 0\n", std::nullopt},
@@ -140,9 +141,11 @@ TEST(SettingsText, ARewriteKeepsCommentsAndKeysOfOtherVersions) {
     const char* written;  // nullptr: the text written afresh
   };
   const Case cases[] = {
-      {"# mine\nvolume = 11\nscale = 2\n; note\n\nmute = no\n", {3, false, true},
+      {"# mine\nvolume = 11\nscale = 2\n; note\n\nmute = no\n",
+       {3, false, true},
        "# mine\nvolume = 11\nscale = 3\n; note\n\nmute = yes\ndisplay = window\n"},
-      {"  mute=no\r\n# the end", {FitScale, true, false},
+      {"  mute=no\r\n# the end",
+       {FitScale, true, false},
        "mute = no\n# the end\nscale = auto\ndisplay = fullscreen\n"},
       {"", {2, false, false}, nullptr},
       {"scale = 9\n# damaged\n", {2, false, false}, nullptr},

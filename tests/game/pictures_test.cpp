@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "model/records.h"
 #include "media/assets.h"
+#include "model/records.h"
 
 namespace embedded {
 extern const uint8_t snowmanIconBmp[];
@@ -28,7 +28,9 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-uint32_t read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t read32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // A paletted BMP read back from its bytes; `ok` says whether its layout was sound.
@@ -49,7 +51,9 @@ struct Bmp {
 
 Bmp readBmp(const uint8_t* data, size_t size) {
   Bmp bmp;
-  if (size < 54 || data[0] != 'B' || data[1] != 'M' || read32(data + 2) != size || read32(data + 14) != 40) return bmp;
+  if (size < 54 || data[0] != 'B' || data[1] != 'M' || read32(data + 2) != size ||
+      read32(data + 14) != 40)
+    return bmp;
   const auto width = int32_t(read32(data + 18)), height = int32_t(read32(data + 22));
   bmp.bits = read16(data + 28);
   bmp.offset = read32(data + 10);
@@ -84,20 +88,28 @@ struct Picture {
 };
 
 const Picture pictures[] = {
-    {"santa walk 0", embedded::santaWalk0Bmp, embedded::santaWalk0BmpSize, 30, 50, Rgb{32, 156, 0}, Corners},
-    {"santa walk 1", embedded::santaWalk1Bmp, embedded::santaWalk1BmpSize, 28, 50, Rgb{32, 156, 0}, Corners},
-    {"santa walk 2", embedded::santaWalk2Bmp, embedded::santaWalk2BmpSize, 30, 48, Rgb{32, 156, 0}, Corners},
+    {"santa walk 0", embedded::santaWalk0Bmp, embedded::santaWalk0BmpSize, 30, 50, Rgb{32, 156, 0},
+     Corners},
+    {"santa walk 1", embedded::santaWalk1Bmp, embedded::santaWalk1BmpSize, 28, 50, Rgb{32, 156, 0},
+     Corners},
+    {"santa walk 2", embedded::santaWalk2Bmp, embedded::santaWalk2BmpSize, 30, 48, Rgb{32, 156, 0},
+     Corners},
     {"log", embedded::logBmp, embedded::logBmpSize, 32, 16, Rgb{0, 24, 64}, Corners},
     {"snowman", embedded::snowmanBmp, embedded::snowmanBmpSize, 30, 48, Rgb{0, 0, 0}, Corners},
-    {"sign post", embedded::signPostBmp, embedded::signPostBmpSize, 51, 96, Rgb{239, 239, 255}, UpperCorners},
+    {"sign post", embedded::signPostBmp, embedded::signPostBmpSize, 51, 96, Rgb{239, 239, 255},
+     UpperCorners},
     {"insect", embedded::insectBmp, embedded::insectBmpSize, 32, 30, Rgb{0, 0, 0}, Corners},
     {"present", embedded::presentBmp, embedded::presentBmpSize, 32, 32, Rgb{0, 0, 0}, UpperCorners},
-    {"snow strip", embedded::snowStripBmp, embedded::snowStripBmpSize, 735, 33, Rgb{255, 0, 0}, Top},
-    {"night sky", embedded::nightSkyBmp, embedded::nightSkyBmpSize, 640, 277, std::nullopt, Corners},
-    {"mountains", embedded::mountainsBmp, embedded::mountainsBmpSize, 650, 100, Rgb{255, 0, 0}, Top},
-    {"mountains mirrored", embedded::mountainsMirroredBmp, embedded::mountainsMirroredBmpSize, 650, 100,
-     Rgb{255, 0, 0}, Top},
-    {"title", embedded::titlePictureBmp, embedded::titlePictureBmpSize, 640, 400, std::nullopt, Corners},
+    {"snow strip", embedded::snowStripBmp, embedded::snowStripBmpSize, 735, 33, Rgb{255, 0, 0},
+     Top},
+    {"night sky", embedded::nightSkyBmp, embedded::nightSkyBmpSize, 640, 277, std::nullopt,
+     Corners},
+    {"mountains", embedded::mountainsBmp, embedded::mountainsBmpSize, 650, 100, Rgb{255, 0, 0},
+     Top},
+    {"mountains mirrored", embedded::mountainsMirroredBmp, embedded::mountainsMirroredBmpSize, 650,
+     100, Rgb{255, 0, 0}, Top},
+    {"title", embedded::titlePictureBmp, embedded::titlePictureBmpSize, 640, 400, std::nullopt,
+     Corners},
     {"big santa", embedded::bigSantaBmp, embedded::bigSantaBmpSize, 64, 64, Rgb{33, 158, 0}, All},
 };
 
@@ -117,7 +129,9 @@ TEST(Pictures, EveryPictureHasItsSizeFormatAndKeyedBackground) {
     if (p.keyedSides != Corners) background.resize(2);  // solid along the bottom
     for (int x = 0; p.keyedSides >= Top && x < w; ++x) background.push_back({x, 0});
     for (int i = 0; p.keyedSides == All && i < std::max(w, h); ++i)
-      background.insert(background.end(), {{std::min(i, w - 1), h - 1}, {0, std::min(i, h - 1)}, {w - 1, std::min(i, h - 1)}});
+      background.insert(
+          background.end(),
+          {{std::min(i, w - 1), h - 1}, {0, std::min(i, h - 1)}, {w - 1, std::min(i, h - 1)}});
     int strays = 0;
     for (auto [x, y] : background) strays += bmp.at(x, y) != *p.key;
     EXPECT_EQ(strays, 0);
@@ -164,10 +178,12 @@ TEST(Pictures, MountainRidgeMeetsTheBordersAndTheMirrorIsExact) {
   EXPECT_EQ(edgeRow(mirror, mirror.width - 1, red), 75);
   int differences = 0;
   for (int y = 0; y < hills.height; ++y)
-    for (int x = 0; x < hills.width; ++x) differences += hills.at(x, y) != mirror.at(hills.width - 1 - x, y);
+    for (int x = 0; x < hills.width; ++x)
+      differences += hills.at(x, y) != mirror.at(hills.width - 1 - x, y);
   EXPECT_EQ(differences, 0);
   // The silhouette reaches the bottom everywhere, so no sky shows beneath it.
-  for (int x = 0; x < hills.width; ++x) ASSERT_NE(hills.at(x, hills.height - 1), red) << "column " << x;
+  for (int x = 0; x < hills.width; ++x)
+    ASSERT_NE(hills.at(x, hills.height - 1), red) << "column " << x;
 }
 
 TEST(Pictures, SkyAndTitleHoldNoPureBlackBecauseBlackIsTheDefaultKey) {
@@ -249,7 +265,8 @@ StreakColumn streakAt(const Bmp& sky, int x) {
 StreakColumn streakOver(const Bmp& sky, int from, int to) {
   std::vector<StreakColumn> cs;
   for (int x = from; x < to; ++x) cs.push_back(streakAt(sky, x));
-  std::sort(cs.begin(), cs.end(), [](const StreakColumn& a, const StreakColumn& b) { return a.lift < b.lift; });
+  std::sort(cs.begin(), cs.end(),
+            [](const StreakColumn& a, const StreakColumn& b) { return a.lift < b.lift; });
   return cs[cs.size() / 2];
 }
 
@@ -282,10 +299,13 @@ TEST(Pictures, SkyStreakIsAMeteorWithABrightHeadInsideTheFrame) {
 // Non-key pixels beside the key (left, right, above or below): the figure's silhouette.
 std::vector<Rgb> silhouette(const Bmp& bmp, Rgb key) {
   std::vector<Rgb> edge;
-  auto isKey = [&](int x, int y) { return x >= 0 && y >= 0 && x < bmp.width && y < bmp.height && bmp.at(x, y) == key; };
+  auto isKey = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < bmp.width && y < bmp.height && bmp.at(x, y) == key;
+  };
   for (int y = 0; y < bmp.height; ++y)
     for (int x = 0; x < bmp.width; ++x)
-      if (!isKey(x, y) && (isKey(x - 1, y) || isKey(x + 1, y) || isKey(x, y - 1) || isKey(x, y + 1)))
+      if (!isKey(x, y) &&
+          (isKey(x - 1, y) || isKey(x + 1, y) || isKey(x, y - 1) || isKey(x, y + 1)))
         edge.push_back(bmp.at(x, y));
   return edge;
 }
@@ -417,7 +437,8 @@ TEST(Pictures, EverySpriteIsDrawnInTwoByTwoBlocks) {
     SCOPED_TRACE(p.name);
     const Bmp& bmp = picture(p.name);
     ASSERT_TRUE(bmp.ok);
-    EXPECT_GE(inTwoByTwoBlocks(bmp, [&](int x, int y) { return bmp.at(x, y) != *p.key; }).share, 0.95);
+    EXPECT_GE(inTwoByTwoBlocks(bmp, [&](int x, int y) { return bmp.at(x, y) != *p.key; }).share,
+              0.95);
   }
 }
 
@@ -428,7 +449,8 @@ TEST(Pictures, SkyStreakIsDrawnInTwoByTwoBlocks) {
   auto lifted = [&](int x, int y) {
     if (x < 330) return false;
     const int centre = int(46 + (84 - 46) * (x + 0.5 - 330) / 310.0);
-    return std::abs(y - centre) <= 4 && brightness(sky.at(x, y)) > brightness(sky.at(x, centre + 8)) + 40;
+    return std::abs(y - centre) <= 4 &&
+           brightness(sky.at(x, y)) > brightness(sky.at(x, centre + 8)) + 40;
   };
   const Blocks streak = inTwoByTwoBlocks(sky, lifted);
   EXPECT_GT(streak.counted, 400);
@@ -484,13 +506,15 @@ TEST(Pictures, NoStarFallsInsideTheTitleNotice) {
   int top = title.height, bottom = -1, left = title.width;
   for (int y = title.height - 40; y < title.height; ++y)
     for (int x = 0; x < title.width; ++x)
-      if (title.at(x, y) == noticeInk) top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x);
+      if (title.at(x, y) == noticeInk)
+        top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x);
   ASSERT_GE(bottom, top) << "the notice is there";
   // Around it every pixel is either its ink or the plain sky of its row.
   int strays = 0;
   for (int y = top - 3; y <= std::min(bottom + 3, title.height - 1); ++y) {
     const Rgb sky = title.at(title.width - 1, y);
-    for (int x = left - 4; x < title.width; ++x) strays += title.at(x, y) != noticeInk && title.at(x, y) != sky;
+    for (int x = left - 4; x < title.width; ++x)
+      strays += title.at(x, y) != noticeInk && title.at(x, y) != sky;
   }
   EXPECT_EQ(strays, 0);
 }
@@ -501,10 +525,10 @@ TEST(Pictures, IconIsSixteenColoursWithAMagentaBackground) {
   EXPECT_EQ(icon.width, 32);
   EXPECT_EQ(icon.height, 32);
   ASSERT_EQ(icon.palette.size(), 16u);
-  const std::vector<Rgb> vga{{0, 0, 0},       {128, 0, 0},     {0, 128, 0},   {128, 128, 0},
-                             {0, 0, 128},     {128, 0, 128},   {0, 128, 128}, {192, 192, 192},
-                             {128, 128, 128}, {255, 0, 0},     {0, 255, 0},   {255, 255, 0},
-                             {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
+  const std::vector<Rgb> vga{{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                             {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                             {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                             {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
   EXPECT_EQ(icon.palette, vga);
   const Rgb magenta{255, 0, 255};
   int clear = 0, hat = 0;

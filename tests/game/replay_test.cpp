@@ -10,8 +10,8 @@
 #include "game/recording.h"
 #include "game/replay.h"
 #include "game/watch.h"
-#include "tests/support/game_fixture.h"
 #include "platform/platform.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 
@@ -94,12 +94,12 @@ TEST(ReplayLink, CarriesAnyBytesInEveryFormALinkComesIn) {
   const std::string bytes("\x00\xff\x10replay\xfe", 10);
   for (size_t length = 0; length <= bytes.size(); ++length) {
     const std::string text = base64Url(bytes.substr(0, length));
-    EXPECT_EQ(text.find_first_not_of(
-                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
-              std::string::npos);
-    for (const std::string& link : {"https://example.org/yuletrain/#replay=" + text,
-                                    "#replay=" + text, "replay=" + text,
-                                    "http://127.0.0.1:8000/?seed=3#replay=" + text + "&x=1"})
+    EXPECT_EQ(
+        text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+        std::string::npos);
+    for (const std::string& link :
+         {"https://example.org/yuletrain/#replay=" + text, "#replay=" + text, "replay=" + text,
+          "http://127.0.0.1:8000/?seed=3#replay=" + text + "&x=1"})
       EXPECT_EQ(packedFromLink(link), bytes.substr(0, length)) << link;
   }
   for (const char* notLink : {"best-game.ytrp", "/tmp/replay=x/file", "#replay=a*b", "#replay=A",

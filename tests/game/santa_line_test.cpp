@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "tests/support/game_fixture.h"
 #include "play/gameplay.h"
 #include "play/santas.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 
@@ -66,9 +66,9 @@ TEST_F(SantaLineTest, CursorBoxReachesSanta0WithinItsBounds) {
     bool jumps;
   };
   const Case cases[] = {
-      {281, 300, true},  {314, 300, true},  {280, 300, false}, {315, 300, false},
-      {300, 251, true},  {300, 339, true},  {300, 250, false}, {300, 340, false},
-      {281, 251, true},  {314, 339, true},  {280, 251, false}, {314, 340, false},
+      {281, 300, true}, {314, 300, true}, {280, 300, false}, {315, 300, false},
+      {300, 251, true}, {300, 339, true}, {300, 250, false}, {300, 340, false},
+      {281, 251, true}, {314, 339, true}, {280, 251, false}, {314, 340, false},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -182,7 +182,7 @@ TEST_F(SantaLineTest, InsectTakesJumpingSantasAndFliesOn) {
 }
 
 TEST_F(SantaLineTest, WalkingSantasNeverMeetTheInsectOrThePresent) {
-  row(game::RowInsect) = {media::SpriteInsect, 282, 150};   // lowest the insect flies
+  row(game::RowInsect) = {media::SpriteInsect, 282, 150};  // lowest the insect flies
   row(game::RowPresent) = {media::SpritePresent, 222, 150};
   frameAway();
   EXPECT_EQ(g.records.santasLeft, 5);

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tests/support/game_fixture.h"
 #include "play/gameplay.h"
 #include "play/scenery.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 
@@ -73,10 +73,10 @@ TEST_F(SceneryTest, StripsWrapOnlyOncePastTheirThreshold) {
     int32_t after;
   };
   const Case cases[] = {
-      {game::RowMountainsFirst, 2, -644, -645},  {game::RowMountainsFirst, 2, -645, 630},
-      {game::RowMountainsSecond, 3, -645, 630},  {game::RowMountainsFirst, 4, -643, -645},
-      {game::RowMountainsFirst, 5, -644, 630},   {game::RowSnowFirst, 2, -713, -715},
-      {game::RowSnowFirst, 2, -714, 700},        {game::RowSnowSecond, 3, -712, -715},
+      {game::RowMountainsFirst, 2, -644, -645}, {game::RowMountainsFirst, 2, -645, 630},
+      {game::RowMountainsSecond, 3, -645, 630}, {game::RowMountainsFirst, 4, -643, -645},
+      {game::RowMountainsFirst, 5, -644, 630},  {game::RowSnowFirst, 2, -713, -715},
+      {game::RowSnowFirst, 2, -714, 700},       {game::RowSnowSecond, 3, -712, -715},
       {game::RowSnowSecond, 3, -713, 700},
   };
   for (const Case& c : cases) {
@@ -84,7 +84,8 @@ TEST_F(SceneryTest, StripsWrapOnlyOncePastTheirThreshold) {
     g.records.scrollSpeed = c.speed;
     row(c.row).x = c.before;
     frameAway();
-    EXPECT_EQ(row(c.row).x, c.after) << "row " << c.row << " from " << c.before << " at " << c.speed;
+    EXPECT_EQ(row(c.row).x, c.after)
+        << "row " << c.row << " from " << c.before << " at " << c.speed;
   }
 }
 
@@ -95,7 +96,7 @@ TEST(KeptApart, PushesOnceWhenCloserThanAHundred) {
     int32_t result;
   };
   const Case cases[] = {
-      {1000, 1050, 1220}, {1000, 1100, 1000}, {1000, 900, 1000}, {1000, 901, 1220},
+      {1000, 1050, 1220}, {1000, 1100, 1000}, {1000, 900, 1000},  {1000, 901, 1220},
       {1000, 1099, 1220}, {1000, 1000, 1220}, {1950, 2000, 2170}, {700, -40, 700},
       {1200, 1420, 1200},  // the push may land right on top of it; nothing checks again
   };
@@ -163,7 +164,8 @@ TEST_F(SceneryTest, InsectTremblesUpToThreePixelsBelowItsRow) {
       row(game::RowInsect) = {media::SpriteInsect, insectX, 100};
       seed(s);
       frameAway();
-      if (insectX == 5000) without.assign(platform::framePixels(), platform::framePixels() + 640 * 400);
+      if (insectX == 5000)
+        without.assign(platform::framePixels(), platform::framePixels() + 640 * 400);
     }
     EXPECT_EQ(row(game::RowInsect).y, 100);
     int32_t top = INT32_MAX;
@@ -181,7 +183,8 @@ TEST_F(SceneryTest, InsectTremblesUpToThreePixelsBelowItsRow) {
   EXPECT_GE(*low, 100);
   EXPECT_EQ(*high - *low, 3);
   std::sort(tops.begin(), tops.end());
-  EXPECT_EQ(std::unique(tops.begin(), tops.end()) - tops.begin(), 4) << "every offset 0 to 3 turns up";
+  EXPECT_EQ(std::unique(tops.begin(), tops.end()) - tops.begin(), 4)
+      << "every offset 0 to 3 turns up";
 }
 
 TEST_F(SceneryTest, PresentLeavingTheScreenComesBackFarAway) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "model/records.h"
 #include "game/shell.h"
+#include "model/records.h"
 #include "platform/core/keyboard.h"
 
 namespace {
@@ -14,13 +14,17 @@ TEST(StartArea, HasNoLeftOrLowerBound) {
     bool inside;
   };
   const Case cases[] = {
-      {249, 201, true},  {250, 201, false}, {249, 200, false}, {0, 399, true},
-      {-500, 5000, true}, {100, 100, false}, {300, 300, false},
+      {249, 201, true},
+      {250, 201, false},
+      {249, 200, false},
+      {0, 399, true},
+      {-500, 5000, true},
+      {100, 100, false},
+      {300, 300, false},
       // Screen pixel (249, 201) under a 1-pixel frame and 20-pixel title bar.
       {249 + 1, 201 + 20, false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(inStartArea(c.x, c.y), c.inside) << c.x << "," << c.y;
+  for (const Case& c : cases) EXPECT_EQ(inStartArea(c.x, c.y), c.inside) << c.x << "," << c.y;
 }
 
 // The start click over a sequence of passes, with the button read through
@@ -50,21 +54,21 @@ class StartClick : public ::testing::Test {
 };
 
 TEST_F(StartClick, OnlyAFreshPressInTheStartAreaCounts) {
-  EXPECT_TRUE(pass(100, 300, true, true));     // fresh press inside
+  EXPECT_TRUE(pass(100, 300, true, true));  // fresh press inside
   EXPECT_EQ(g.leftButton, -32767);
-  EXPECT_FALSE(pass(100, 300, false, true));   // held on
+  EXPECT_FALSE(pass(100, 300, false, true));  // held on
   EXPECT_FALSE(pass(100, 300, false, false));
-  EXPECT_FALSE(pass(400, 100, true, true));    // fresh press outside
-  EXPECT_FALSE(pass(100, 300, false, true));   // dragged in, held
+  EXPECT_FALSE(pass(400, 100, true, true));   // fresh press outside
+  EXPECT_FALSE(pass(100, 300, false, true));  // dragged in, held
   EXPECT_FALSE(pass(100, 300, false, false));
-  EXPECT_FALSE(pass(100, 300, true, false));   // pressed and let go between passes
+  EXPECT_FALSE(pass(100, 300, true, false));  // pressed and let go between passes
 }
 
 TEST_F(StartClick, APressMadeDuringAGameCountsOnlyIfStillHeld) {
   latch.query(false);  // the last Title test before the game
   latch.press();       // clicked during the game, then let go
   EXPECT_FALSE(pass(100, 300, false, false));
-  latch.press();       // clicked during the game and still held
+  latch.press();  // clicked during the game and still held
   EXPECT_TRUE(pass(100, 300, false, true));
 }
 

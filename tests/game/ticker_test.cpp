@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "tests/support/game_fixture.h"
 #include "screens/ticker.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 
@@ -79,9 +79,8 @@ TEST_F(TickerTest, EachLineWaitsFiftyFramesThenShowsForAHundred) {
     int32_t line;  // -1: nothing shown
   };
   const Span table[] = {
-      {1, 50, -1},   {51, 150, 0},  {151, 200, -1}, {201, 300, 1},
-      {301, 350, -1}, {351, 450, 2}, {2401, 2450, -1}, {2451, 2550, 16},
-      {2551, 2600, -1}, {2601, 2700, 0},
+      {1, 50, -1},   {51, 150, 0},     {151, 200, -1},   {201, 300, 1},    {301, 350, -1},
+      {351, 450, 2}, {2401, 2450, -1}, {2451, 2550, 16}, {2551, 2600, -1}, {2601, 2700, 0},
   };
   int32_t frame = 0;
   for (const Span& span : table) {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "tests/support/game_fixture.h"
 #include "screens/title.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 
@@ -139,8 +139,7 @@ TEST_F(TitleTest, StartFadeStopsLoweringTheVolumeAtZero) {
 
 TEST_F(TitleTest, FirstFrameChangesOnlyThePixelsAroundTheSmallSanta) {
   platform::blit(media::SpriteTitlePicture, 0, 0);
-  const std::vector<uint32_t> picture(platform::framePixels(),
-                                      platform::framePixels() + 640 * 400);
+  const std::vector<uint32_t> picture(platform::framePixels(), platform::framePixels() + 640 * 400);
   screens::titleFrame();
   // Size 35 turned about (56, 256): every corner stays within 25 pixels of it.
   int32_t changed = 0;
@@ -165,8 +164,10 @@ TEST_F(TitleTest, FadeTilesCoverTheScreenOnceWithoutGaps) {
     for (int32_t y = 0; y < 400; ++y)
       for (int32_t x = 0; x < 640; ++x) differing += platform::framePixel(x, y) != first;
     EXPECT_EQ(differing, 0) << "level " << level;
-    if (level == 255) EXPECT_EQ(first, 0x050505u);
-    else EXPECT_NEAR(double(first & 255), (5.0 * 128 + 255.0 * 127) / 255, 1.0);
+    if (level == 255)
+      EXPECT_EQ(first, 0x050505u);
+    else
+      EXPECT_NEAR(double(first & 255), (5.0 * 128 + 255.0 * 127) / 255, 1.0);
   }
 }
 

@@ -5,9 +5,9 @@
 // player must be no further from libxmp than libopenmpt is, and within the
 // bounds set below.
 #include <gtest/gtest.h>
+#include <xmp.h>
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
-#include <xmp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +53,8 @@ std::vector<uint8_t> effectsSong() {
 int32_t Frames = 0;  // how much of the song is rendered
 
 // Renders in blocks, noting the frame at which the (order, row) changes.
-Take record(const std::function<void(int16_t*, int32_t)>& render, const std::function<int64_t()>& where) {
+Take record(const std::function<void(int16_t*, int32_t)>& render,
+            const std::function<int64_t()>& where) {
   Take take;
   std::vector<int16_t> pcm(2 * Block);
   int64_t last = -1;
@@ -62,7 +63,8 @@ Take record(const std::function<void(int16_t*, int32_t)>& render, const std::fun
     const int64_t now = where();
     if (now != last) take.rowStarts.push_back(at);
     last = now;
-    for (int32_t f = 0; f < Block; ++f) take.mono.push_back((pcm[2 * size_t(f)] + pcm[2 * size_t(f) + 1]) / 65536.0);
+    for (int32_t f = 0; f < Block; ++f)
+      take.mono.push_back((pcm[2 * size_t(f)] + pcm[2 * size_t(f) + 1]) / 65536.0);
   }
   return take;
 }
@@ -83,8 +85,8 @@ Take ours(const std::vector<uint8_t>& bytes, int32_t solo) {
 }
 
 Take libxmp(const std::vector<uint8_t>& bytes, int32_t solo) {
-  const std::unique_ptr<std::remove_pointer_t<xmp_context>, void (*)(xmp_context)> context(xmp_create_context(),
-                                                                                         xmp_free_context);
+  const std::unique_ptr<std::remove_pointer_t<xmp_context>, void (*)(xmp_context)> context(
+      xmp_create_context(), xmp_free_context);
   xmp_context x = context.get();
   EXPECT_EQ(xmp_load_module_from_memory(x, bytes.data(), long(bytes.size())), 0);
   EXPECT_EQ(xmp_start_player(x, Rate, 0), 0);
@@ -104,10 +106,14 @@ Take libxmp(const std::vector<uint8_t>& bytes, int32_t solo) {
 Take libopenmpt(const std::vector<uint8_t>& bytes, int32_t solo) {
   openmpt::module_ext module(bytes);
   module.set_repeat_count(-1);
-  auto* interactive = static_cast<openmpt::ext::interactive*>(module.get_interface(openmpt::ext::interactive_id));
+  auto* interactive =
+      static_cast<openmpt::ext::interactive*>(module.get_interface(openmpt::ext::interactive_id));
   for (int32_t c = 0; c < 4; ++c) interactive->set_channel_mute_status(c, solo >= 0 && c != solo);
-  return record([&](int16_t* pcm, int32_t frames) { module.read_interleaved_stereo(Rate, size_t(frames), pcm); },
-                [&] { return int64_t(module.get_current_order()) << 16 | module.get_current_row(); });
+  return record(
+      [&](int16_t* pcm, int32_t frames) {
+        module.read_interleaved_stereo(Rate, size_t(frames), pcm);
+      },
+      [&] { return int64_t(module.get_current_order()) << 16 | module.get_current_row(); });
 }
 
 using Renderer = Take (*)(const std::vector<uint8_t>&, int32_t);
@@ -151,8 +157,10 @@ double pitchOf(const std::vector<double>& s, size_t from, size_t count) {
   double low = (double(best) - 1.0) * bin, high = (double(best) + 1.0) * bin;
   for (int32_t i = 0; i < 24; ++i) {  // golden section, to a millionth of a bin
     const double m1 = high - (high - low) * 0.618, m2 = low + (high - low) * 0.618;
-    if (at(m1) < at(m2)) low = m1;
-    else high = m2;
+    if (at(m1) < at(m2))
+      low = m1;
+    else
+      high = m2;
   }
   return (low + high) / 2.0;
 }
@@ -192,7 +200,8 @@ std::vector<Note> notesOf(const std::vector<uint8_t>& bytes, const Take& timing)
         ++end;
       }
       const size_t from = size_t(timing.rowStarts[i]) + TickFrames;
-      const size_t to = std::min(end < n ? size_t(timing.rowStarts[end]) : size_t(Frames), from + Rate / 5);
+      const size_t to =
+          std::min(end < n ? size_t(timing.rowStarts[end]) : size_t(Frames), from + Rate / 5);
       if (to > from + 2048) notes.push_back({ch, from, to - from});
     }
   }
@@ -201,7 +210,8 @@ std::vector<Note> notesOf(const std::vector<uint8_t>& bytes, const Take& timing)
 
 std::vector<double> pitchesOf(const std::vector<Note>& notes, const std::vector<Take>& solo) {
   std::vector<double> pitches;
-  for (const Note& note : notes) pitches.push_back(pitchOf(solo[size_t(note.channel)].mono, note.from, note.count));
+  for (const Note& note : notes)
+    pitches.push_back(pitchOf(solo[size_t(note.channel)].mono, note.from, note.count));
   return pitches;
 }
 
@@ -223,8 +233,8 @@ void expectEveryNoteNearAReference(const std::vector<Note>& notes, const std::ve
                                    const std::vector<double>& a, const std::vector<double>& b) {
   for (size_t i = 0; i < ours.size(); ++i)
     EXPECT_LE(std::min(cents(ours[i], a[i]), cents(ours[i], b[i])), 3.0)
-        << "channel " << notes[i].channel << " at " << double(notes[i].from) / Rate << " s: ours " << ours[i]
-        << " Hz, libxmp " << a[i] << " Hz, libopenmpt " << b[i] << " Hz";
+        << "channel " << notes[i].channel << " at " << double(notes[i].from) / Rate << " s: ours "
+        << ours[i] << " Hz, libxmp " << a[i] << " Hz, libopenmpt " << b[i] << " Hz";
 }
 
 // Per window, the A-weighted power, or the power in third-octave bands.
@@ -232,19 +242,23 @@ std::vector<std::vector<double>> analyse(const std::vector<double>& s, size_t wi
   std::vector<std::vector<double>> out;
   for (size_t at = 0; at + window <= s.size(); at += window) {
     std::vector<double> w(s.begin() + long(at), s.begin() + long(at + window));
-    for (size_t i = 0; i < window; ++i) w[i] *= 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(window));
+    for (size_t i = 0; i < window; ++i)
+      w[i] *= 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(window));
     const std::vector<double> power = audio_test::powerSpectrum(w);
     const double bin = double(Rate) / double(2 * (power.size() - 1));
     std::vector<double> row;
     if (!bands) {
       double sum = 0;
-      for (size_t k = 1; k < power.size(); ++k) sum += power[k] * std::pow(audio_test::aWeight(double(k) * bin), 2);
+      for (size_t k = 1; k < power.size(); ++k)
+        sum += power[k] * std::pow(audio_test::aWeight(double(k) * bin), 2);
       row.push_back(sum);
     } else {
       for (double centre = 50.0; centre < 16000.0; centre *= std::pow(2.0, 1.0 / 3.0)) {
-        const double low = centre * std::pow(2.0, -1.0 / 6.0), high = centre * std::pow(2.0, 1.0 / 6.0);
+        const double low = centre * std::pow(2.0, -1.0 / 6.0),
+                     high = centre * std::pow(2.0, 1.0 / 6.0);
         double sum = 0;
-        for (size_t k = size_t(low / bin); k <= size_t(high / bin) && k < power.size(); ++k) sum += power[k];
+        for (size_t k = size_t(low / bin); k <= size_t(high / bin) && k < power.size(); ++k)
+          sum += power[k];
         row.push_back(sum);
       }
     }
@@ -269,7 +283,8 @@ std::pair<double, double> loudnessDistance(const Take& a, const Take& b) {
   for (const auto& row : la) loudest = std::max(loudest, row[0]);
   std::vector<double> diff;
   for (size_t i = 0; i < la.size(); ++i)
-    if (la[i][0] > loudest * 1e-5) diff.push_back(std::abs(decibels(la[i][0]) - decibels(lb[i][0]) - gain));
+    if (la[i][0] > loudest * 1e-5)
+      diff.push_back(std::abs(decibels(la[i][0]) - decibels(lb[i][0]) - gain));
   return {median(diff), percentile(diff, 0.95)};
 }
 
@@ -285,19 +300,22 @@ double spectralDistance(const Take& a, const Take& b) {
   std::vector<double> distances;
   for (size_t i = 0; i < sa.size(); ++i) {
     double sum = 0;
-    for (size_t k = 0; k < sa[i].size(); ++k) sum += std::pow(decibels(sa[i][k] + floor) - decibels(sb[i][k] * gain + floor), 2);
+    for (size_t k = 0; k < sa[i].size(); ++k)
+      sum += std::pow(decibels(sa[i][k] + floor) - decibels(sb[i][k] * gain + floor), 2);
     distances.push_back(std::sqrt(sum / double(sa[i].size())));
   }
   return median(distances);
 }
 
 struct Distances {
-  double rowsMs = 0, worstCents = 0, medianCents = 0, loudMedian = 0, loud95 = 0, spectral = 0, level = 0;
+  double rowsMs = 0, worstCents = 0, medianCents = 0, loudMedian = 0, loud95 = 0, spectral = 0,
+         level = 0;
 };
 
 // The A-weighted level of one take over another's, in dB.
 double levelOf(const Take& a, const Take& b) {
-  return decibels(totalOf(analyse(a.mono, Rate / 10, false)) / totalOf(analyse(b.mono, Rate / 10, false)));
+  return decibels(totalOf(analyse(a.mono, Rate / 10, false)) /
+                  totalOf(analyse(b.mono, Rate / 10, false)));
 }
 
 struct Comparison {
@@ -333,15 +351,18 @@ void compare(const std::vector<uint8_t>& bytes, int32_t seconds, size_t leastNot
     return d;
   };
   c = {between(0, 1), between(2, 1), between(0, 2)};
-  std::printf("\nThe first %d s, %zu rows, %zu notes measured:\n", seconds,
-              mix[1].rowStarts.size(), notes.size());
-  std::printf("| pair | row start, worst (ms) | pitch, worst / median (cents) | loudness, median / 95%% (dB) | third-octave distance, median (dB) | level (dB) |\n");
+  std::printf("\nThe first %d s, %zu rows, %zu notes measured:\n", seconds, mix[1].rowStarts.size(),
+              notes.size());
+  std::printf(
+      "| pair | row start, worst (ms) | pitch, worst / median (cents) | loudness, median / 95%% "
+      "(dB) | third-octave distance, median (dB) | level (dB) |\n");
   std::printf("|---|---|---|---|---|---|\n");
-  const std::pair<const char*, Distances> rows[] = {
-      {"ours - libxmp", c.oursXmp}, {"libopenmpt - libxmp", c.mptXmp}, {"ours - libopenmpt", c.oursMpt}};
+  const std::pair<const char*, Distances> rows[] = {{"ours - libxmp", c.oursXmp},
+                                                    {"libopenmpt - libxmp", c.mptXmp},
+                                                    {"ours - libopenmpt", c.oursMpt}};
   for (const auto& [name, d] : rows)
-    std::printf("| %s | %.1f | %.2f / %.2f | %.2f / %.2f | %.2f | %+.1f |\n", name, d.rowsMs, d.worstCents,
-                d.medianCents, d.loudMedian, d.loud95, d.spectral, d.level);
+    std::printf("| %s | %.1f | %.2f / %.2f | %.2f / %.2f | %.2f | %+.1f |\n", name, d.rowsMs,
+                d.worstCents, d.medianCents, d.loudMedian, d.loud95, d.spectral, d.level);
 
   EXPECT_EQ(mix[0].rowStarts.size(), mix[1].rowStarts.size());
   EXPECT_LE(c.oursXmp.rowsMs, 1000.0 * TickFrames / Rate);

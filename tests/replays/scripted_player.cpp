@@ -12,8 +12,8 @@
 
 #include "game/pass.h"
 #include "game/recording.h"
-#include "model/records.h"
 #include "game/shell.h"
+#include "model/records.h"
 #include "platform/platform.h"
 
 namespace {
@@ -22,10 +22,10 @@ using game::g;
 
 struct Style {
   const char* name;
-  int32_t titleFrames;   // idling on the title before the click
-  int32_t playFrames;    // then it plays well this long, and lets go
+  int32_t titleFrames;  // idling on the title before the click
+  int32_t playFrames;   // then it plays well this long, and lets go
   bool catchPresents;
-  bool meetInsect;       // jumps into the insect as if it were a present
+  bool meetInsect;  // jumps into the insect as if it were a present
 };
 
 constexpr Style styles[] = {
@@ -37,7 +37,7 @@ constexpr Style styles[] = {
 
 constexpr int32_t Above = 200;  // the cursor box hangs 30 above the hot spot: clear of heads
 constexpr int32_t Touch = 285;
-constexpr int32_t Glide = 18;   // pixels a frame
+constexpr int32_t Glide = 18;  // pixels a frame
 
 struct Box {
   int32_t x, y, w, h;
@@ -97,7 +97,8 @@ const game::Santa* toJump(const Style& style) {
   const game::SceneSlot& obstacle = g.records.sceneTable[g.records.groundObstacle];
   for (const game::Santa& santa : g.records.santaLine) {
     if (santa.frame == game::LostFrame || santa.airborne != 0) continue;
-    const int32_t gap = obstacle.x - g.records.scrollSpeed - (santa.x + platform::spriteWidth(santa.frame));
+    const int32_t gap = obstacle.x - g.records.scrollSpeed -
+                        (santa.x + platform::spriteWidth(santa.frame));
     // The earliest jump that clears it, or the last moment anyway.
     if (gap >= 0 && gap < 160 && (jumpWorks(santa, -1) || gap < 2 * g.records.scrollSpeed))
       return &santa;

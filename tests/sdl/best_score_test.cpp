@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "game/best_score.h"
-#include "model/records.h"
-#include "game/shell.h"
 #include "game/replay.h"
+#include "game/shell.h"
 #include "game/watch.h"
+#include "model/records.h"
+#include "platform/core/screen.h"
+#include "platform/platform.h"
 #include "platform/sdl/best_store.h"
 #include "platform/sdl/kept_file.h"
-#include "platform/platform.h"
-#include "platform/core/screen.h"
 
 namespace {
 
@@ -104,10 +104,10 @@ TEST_F(BestScoreStore, OnlyANewBestIsWrittenAndItReplacesTheFileWhole) {
   EXPECT_EQ(fs::status(folder_).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(fs::status(root_ / "data").permissions() & fs::perms::all, fs::perms::owner_all);
 
-  struct stat before{};
+  struct stat before {};
   ASSERT_EQ(stat(file().c_str(), &before), 0);
   for (const int32_t lower : {0, 499, 500}) EXPECT_EQ(store.keep(folder_, lower), 500) << lower;
-  struct stat after{};
+  struct stat after {};
   ASSERT_EQ(stat(file().c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino) << "a score that is no better rewrote the file";
 
@@ -128,16 +128,30 @@ TEST_F(BestScoreStore, ScoresAreReadAsAPersonWouldWriteThem) {
     int32_t score;  // -1: damaged
   };
   const Case cases[] = {
-      {"2130\n", 2130},      {"2130", 2130},            {"0\n", 0},
-      {"5000\r\n", 5000},    {"5000 \n", 5000},         {"+5000\n", 5000},
-      {"5000\n\n", 5000},    {" \t5\r\n", 5},            {"0007\n", 7},
+      {"2130\n", 2130},
+      {"2130", 2130},
+      {"0\n", 0},
+      {"5000\r\n", 5000},
+      {"5000 \n", 5000},
+      {"+5000\n", 5000},
+      {"5000\n\n", 5000},
+      {" \t5\r\n", 5},
+      {"0007\n", 7},
       {"000000000000000000007\n", 7},
       {"2147483647\n", 2147483647},
-      {"2147483648\n", 2147483647},                      {"99999999999\n", 2147483647},
-      {"", -1},              {"\n", -1},                {"abc\n", -1},
-      {"12a\n", -1},         {"-5\n", -1},               {"+\n", -1},
-      {"++5\n", -1},         {"1\n2\n", -1},             {"5 000\n", -1},
-      {std::string("7\0\n", 3), -1},                     {std::string(300, ' ') + "5", -1},
+      {"2147483648\n", 2147483647},
+      {"99999999999\n", 2147483647},
+      {"", -1},
+      {"\n", -1},
+      {"abc\n", -1},
+      {"12a\n", -1},
+      {"-5\n", -1},
+      {"+\n", -1},
+      {"++5\n", -1},
+      {"1\n2\n", -1},
+      {"5 000\n", -1},
+      {std::string("7\0\n", 3), -1},
+      {std::string(300, ' ') + "5", -1},
   };
   fs::create_directories(folder_);
   for (const Case& c : cases) {

@@ -9,8 +9,8 @@
 #include "platform/core/glyph_atlas.h"
 #include "platform/core/sprites.h"
 #include "platform/core/text.h"
-#include "tests/support/screen_fixture.h"
 #include "screens/ticker.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/sdl/host_hooks.h"
-#include "platform/platform.h"
 #include "platform/core/screen.h"
+#include "platform/platform.h"
+#include "platform/sdl/host_hooks.h"
 
 namespace {
 
@@ -56,8 +56,10 @@ TEST(Present, TheWindowShowsTheBackBufferWhichOutlivesIt) {
   EXPECT_EQ(framePixel(639, 399), 0x010203u);
   setScreenActive(false);
   stopPlatform();
-  if (before != nullptr) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_VIDEODRIVER");
+  if (before != nullptr)
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 // Every window pixel against the back buffer at `scale`, with the picture's
@@ -68,7 +70,8 @@ int32_t scaledPixelsDiffering(int32_t scale, int32_t left, int32_t top, int32_t 
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) {
       const int32_t fx = x - left, fy = y - top;
-      const bool inside = fx >= 0 && fy >= 0 && fx < ScreenWidth * scale && fy < ScreenHeight * scale;
+      const bool inside = fx >= 0 && fy >= 0 && fx < ScreenWidth * scale &&
+                          fy < ScreenHeight * scale;
       const uint32_t expected = inside ? framePixel(fx / scale, fy / scale) : 0;
       differ += windowPixel(x, y) != expected;
     }
@@ -104,12 +107,15 @@ TEST(Present, AScaledWindowShowsEveryFrameWhole) {
       pixels[18 * ScreenWidth - 1] ^= 0xFF00;
       if (frame == 2) showFrameOnly();  // a frame with nothing changed
       showFrameOnly();
-      EXPECT_EQ(scaledPixelsDiffering(scale, 0, 0, w, h), 0) << "scale " << scale << ", frame " << frame;
+      EXPECT_EQ(scaledPixelsDiffering(scale, 0, 0, w, h), 0)
+          << "scale " << scale << ", frame " << frame;
     }
     stopPlatform();
   }
-  if (before != nullptr) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_VIDEODRIVER");
+  if (before != nullptr)
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace

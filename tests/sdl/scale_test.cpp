@@ -54,7 +54,8 @@ TEST(ChangedRun, CoversEveryChangedPixelOnWholeGroups) {
       for (uint32_t& p : before) p = uint32_t(random());
       std::vector<uint32_t> now = before;
       const int changes = trial % 4;  // none, one, two or three pixels
-      for (int i = 0; i < changes; ++i) now[random() % size_t(width)] ^= uint32_t(1 + (random() & 0xFF));
+      for (int i = 0; i < changes; ++i)
+        now[random() % size_t(width)] ^= uint32_t(1 + (random() & 0xFF));
       int32_t first = -1, end = -1;
       const bool changed = platform::changedRun(now.data(), before.data(), width, first, end);
       EXPECT_EQ(changed, now != before);
@@ -63,7 +64,8 @@ TEST(ChangedRun, CoversEveryChangedPixelOnWholeGroups) {
       EXPECT_TRUE(end == width || end % 4 == 0);
       for (int32_t x = 0; x < width; ++x) {
         if (now[size_t(x)] != before[size_t(x)]) {
-          EXPECT_TRUE(first <= x && x < end) << "pixel " << x << " outside " << first << ".." << end;
+          EXPECT_TRUE(first <= x && x < end)
+              << "pixel " << x << " outside " << first << ".." << end;
         }
       }
     }

@@ -28,7 +28,8 @@ class SettingsStore : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
       const char* value = std::getenv(name);
-      saved_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+      saved_.emplace_back(name,
+                          value != nullptr ? std::optional<std::string>(value) : std::nullopt);
     }
     char folder[] = "/tmp/yuletrain-settings-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);

@@ -134,9 +134,12 @@ TEST_F(TextTest, GlyphsTakeThePenColourAndLeaveTheRest) {
   for (int32_t y = 100; y < 148; ++y)
     for (int32_t x = 100; x < 140; ++x) {
       const uint32_t p = pixel(x, y);
-      if (p == xrgb(200, 100, 50)) ++solid;
-      else if (p == xrgb(10, 20, 30)) ++background;
-      else ++other;
+      if (p == xrgb(200, 100, 50))
+        ++solid;
+      else if (p == xrgb(10, 20, 30))
+        ++background;
+      else
+        ++other;
     }
   EXPECT_GT(solid, 100) << "the stems of H are fully covered";
   EXPECT_GT(background, solid) << "transparent: the cell keeps what was under it";
@@ -242,8 +245,13 @@ TEST_F(TextTest, RepeatedTextFollowsItsWordsFacePenAndFonts) {
 
 TEST(DecimalText, Numbers) {
   const std::pair<int32_t, const char*> cases[] = {
-      {0, "0"}, {7, "7"}, {-7, "-7"}, {2100, "2100"}, {1000000, "1000000"},
-      {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"},
+      {0, "0"},
+      {7, "7"},
+      {-7, "-7"},
+      {2100, "2100"},
+      {1000000, "1000000"},
+      {INT32_MAX, "2147483647"},
+      {INT32_MIN, "-2147483648"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(decimalText(value), text);
 }

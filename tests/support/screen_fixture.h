@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
 #include "platform/core/screen.h"
+#include "platform/platform.h"
 
 class ScreenTest : public ::testing::Test {
  protected:
@@ -28,8 +28,8 @@ class ScreenTest : public ::testing::Test {
   }
 
   // A sprite filled with one colour through a drawing block.
-  static void makeFilledSprite(platform::SpriteId id, int32_t w, int32_t h, int32_t mode,
-                               int32_t r, int32_t g, int32_t b) {
+  static void makeFilledSprite(platform::SpriteId id, int32_t w, int32_t h, int32_t mode, int32_t r,
+                               int32_t g, int32_t b) {
     ASSERT_NE(platform::newSprite(id, w, h, mode), 0);
     ASSERT_NE(platform::beginDrawing(platform::spriteTarget(id)), 0);
     platform::fillBox(0, 0, w, h, platform::rgb(r, g, b));

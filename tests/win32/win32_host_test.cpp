@@ -1,7 +1,7 @@
 // The Windows host's own parts, under Wine: what it keeps for the player in
 // %APPDATA%\Yuletrain, pointed at a folder of the test's own.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -32,7 +32,9 @@ constexpr uint32_t NarrowLiteralBits = 8;
 constexpr uint32_t ToWideBits = 9;     // control code and width bit
 constexpr uint32_t ToNarrowBits = 17;  // and the base
 
-bool fits(Mode mode, uint8_t byte) { return mode == Wide || uint8_t(byte - uint8_t(mode - 1)) < 128; }
+bool fits(Mode mode, uint8_t byte) {
+  return mode == Wide || uint8_t(byte - uint8_t(mode - 1)) < 128;
+}
 uint32_t literalBits(Mode mode) { return mode == Wide ? WideLiteralBits : NarrowLiteralBits; }
 uint32_t switchBits(Mode to) { return to == Wide ? ToWideBits : ToNarrowBits; }
 
@@ -73,7 +75,8 @@ constexpr uint32_t MaxLength = 1024;
 constexpr uint32_t NiceLength = 96;
 constexpr int ChainLimit = 2048;
 
-uint32_t matchLength(const uint8_t* data, size_t size, size_t at, size_t offset, uint32_t limit = MaxLength) {
+uint32_t matchLength(const uint8_t* data, size_t size, size_t at, size_t offset,
+                     uint32_t limit = MaxLength) {
   const size_t most = std::min(size - at, size_t(limit));
   size_t n = 0;
   while (n < most && data[at + n] == data[at + n - offset]) ++n;
@@ -130,7 +133,8 @@ Matches findMatches(const uint8_t* data, size_t size, const Settings& set) {
     for (int32_t j = head[key]; j >= 0 && walked < ChainLimit; j = chain[size_t(j)], ++walked) {
       const uint32_t offset = uint32_t(i - size_t(j));
       // With the extras taken, only a longer match is of use.
-      if (extras >= set.extra && (i + best >= size || data[i + best] != data[i + best - offset])) continue;
+      if (extras >= set.extra && (i + best >= size || data[i + best] != data[i + best - offset]))
+        continue;
       const uint32_t length = matchLength(data, size, i, offset);
       if (length > best) {
         m.far[i].push_back({offset, length});
@@ -159,13 +163,21 @@ class Parser {
  public:
   Parser(const uint8_t* data, size_t size, const Settings& set, const std::vector<Mode>& modes,
          const Matches& matches)
-      : data_(data), size_(size), set_(set), modes_(modes), matches_(matches),
-        slots_(size_t(set.slots)), at_((size + 1) * slots_), best_(size + 1, None), dearest_(size + 1, None) {}
+      : data_(data),
+        size_(size),
+        set_(set),
+        modes_(modes),
+        matches_(matches),
+        slots_(size_t(set.slots)),
+        at_((size + 1) * slots_),
+        best_(size + 1, None),
+        dearest_(size + 1, None) {}
 
   Parse run() {
     // Any literal mode may be set at the start: the stream opens with one
     // control code that sets the literal width whatever the decoder assumed.
-    for (Mode mode : modes_) relax(0, switchBits(mode), Arrival{0, 0, 0, 1, 0, mode, Token::Literal});
+    for (Mode mode : modes_)
+      relax(0, switchBits(mode), Arrival{0, 0, 0, 1, 0, mode, Token::Literal});
     size_t skipTo = 0;
     for (size_t i = 0; i < size_; ++i) {
       if (i < skipTo || best_[i] == None) continue;
@@ -230,7 +242,8 @@ class Parser {
     target->cost = cost;
     best_[to] = std::min(best_[to], cost);
     uint32_t dearest = 0;
-    for (size_t s = 0; s < slots_ && dearest != None; ++s) dearest = std::max(dearest, way(to, s).cost);
+    for (size_t s = 0; s < slots_ && dearest != None; ++s)
+      dearest = std::max(dearest, way(to, s).cost);
     dearest_[to] = dearest;
   }
 
@@ -239,7 +252,8 @@ class Parser {
   void fromState(size_t i, uint16_t slot) {
     const Arrival here = way(i, slot);
     const uint8_t byte = data_[i];
-    auto go = [&](size_t to, uint32_t bits, Token token, uint32_t offset, uint32_t last, Mode mode) {
+    auto go = [&](size_t to, uint32_t bits, Token token, uint32_t offset, uint32_t last,
+                  Mode mode) {
       relax(to, here.cost + bits, Arrival{0, uint32_t(i), offset, last, slot, mode, token});
     };
     for (Mode mode : modes_) {
@@ -275,7 +289,9 @@ class Parser {
     for (const Candidate& c : matches_.far[i]) {
       const uint32_t bonus = lengthBonus(c.offset);
       const uint32_t head = 2 + gammaBits((c.offset >> ob) + 3) + ob;
-      eachLength(bonus + 2, c.length, [&](uint32_t k) { go(i + k, head + gammaBits(k - bonus), Token::Match, c.offset); });
+      eachLength(bonus + 2, c.length, [&](uint32_t k) {
+        go(i + k, head + gammaBits(k - bonus), Token::Match, c.offset);
+      });
     }
   }
 
@@ -308,7 +324,8 @@ std::vector<Mode> literalModes(const uint8_t* data, size_t size, int bases) {
     for (int k = 0; k < 128; ++k) n += count[size_t((b + k) & 255)];
     held[size_t(b)] = {n, b};
   }
-  std::sort(held.begin(), held.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+  std::sort(held.begin(), held.end(),
+            [](const auto& x, const auto& y) { return x.first > y.first; });
   std::vector<Mode> modes = {Wide};
   for (int k = 0; k < bases; ++k) modes.push_back(Mode(1 + held[size_t(k)].second));
   return modes;

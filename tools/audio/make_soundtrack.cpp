@@ -82,14 +82,16 @@ uint8_t noteValue(const std::string& s, int line) {
   static const std::string names = "C-C#D-D#E-F-F#G-G#A-A#B-";
   if (s.size() != 3) fail(line, "bad note " + s);
   const size_t at = names.find(s.substr(0, 2));
-  if (at == std::string::npos || at % 2 != 0 || s[2] < '0' || s[2] > '7') fail(line, "bad note " + s);
+  if (at == std::string::npos || at % 2 != 0 || s[2] < '0' || s[2] > '7')
+    fail(line, "bad note " + s);
   return uint8_t(1 + 12 * (s[2] - '0') + int(at / 2));
 }
 
 Cell parseCell(const std::string& text, int line) {
   std::istringstream in(text);
   std::string note, ins, vol, fx;
-  if (!(in >> note >> ins >> vol >> fx)) fail(line, "a cell needs note, instrument, volume, effect");
+  if (!(in >> note >> ins >> vol >> fx))
+    fail(line, "a cell needs note, instrument, volume, effect");
   Cell c;
   c.note = noteValue(note, line);
   if (ins != "..") c.instrument = uint8_t(std::stoi(ins));
@@ -123,7 +125,8 @@ std::vector<int8_t> synthesize(const std::string& kind, int length, double duty,
       v = std::sin(Tau * x) + 0.3 * std::sin(2 * Tau * x) + 0.12 * std::sin(4 * Tau * x + 0.7);
     } else if (kind == "pulse") {
       // A few harmonics only: a soft edge that does not alias when played high.
-      for (int h = 1; h <= 7; ++h) v += std::sin(std::numbers::pi * h * duty) / h * std::cos(Tau * h * (x - duty / 2));
+      for (int h = 1; h <= 7; ++h)
+        v += std::sin(std::numbers::pi * h * duty) / h * std::cos(Tau * h * (x - duty / 2));
     } else if (kind == "saw") {
       for (int h = 1; h <= 9; ++h) v += std::sin(Tau * h * x) / h * (h % 2 ? 1.0 : 0.7);
     } else if (kind == "triangle") {
@@ -201,30 +204,40 @@ Song parse(std::istream& in) {
         const size_t eq = kv.find('=');
         if (eq == std::string::npos) fail(line, "expected key=value");
         const std::string key = kv.substr(0, eq), value = kv.substr(eq + 1);
-        if (key == "wave") kind = value;
-        else if (key == "length") length = std::stoi(value);
-        else if (key == "duty") duty = std::stod(value);
-        else if (key == "volume") ins.volume = std::stoi(value);
-        else if (key == "relnote") ins.relnote = std::stoi(value);
-        else if (key == "finetune") ins.finetune = std::stoi(value);
-        else if (key == "loop") ins.loop = value == "pingpong" ? 2 : value == "yes" ? 1 : 0;
+        if (key == "wave")
+          kind = value;
+        else if (key == "length")
+          length = std::stoi(value);
+        else if (key == "duty")
+          duty = std::stod(value);
+        else if (key == "volume")
+          ins.volume = std::stoi(value);
+        else if (key == "relnote")
+          ins.relnote = std::stoi(value);
+        else if (key == "finetune")
+          ins.finetune = std::stoi(value);
+        else if (key == "loop")
+          ins.loop = value == "pingpong" ? 2 : value == "yes" ? 1 : 0;
         else if (key == "envloop") {
           const size_t colon = value.find(':');
           if (colon == std::string::npos) fail(line, "envloop is first:last");
           ins.loopStart = std::stoi(value.substr(0, colon));
           ins.loopEnd = std::stoi(value.substr(colon + 1));
-        }
-        else if (key == "sustain") ins.sustain = std::stoi(value);
-        else if (key == "fadeout") ins.fadeout = std::stoi(value);
+        } else if (key == "sustain")
+          ins.sustain = std::stoi(value);
+        else if (key == "fadeout")
+          ins.fadeout = std::stoi(value);
         else if (key == "envelope") {
           std::istringstream pts(value);
           for (std::string pt; std::getline(pts, pt, ',');) {
             const size_t colon = pt.find(':');
             if (colon == std::string::npos) fail(line, "envelope points are tick:value");
-            ins.envelope.emplace_back(std::stoi(pt.substr(0, colon)), std::stoi(pt.substr(colon + 1)));
+            ins.envelope.emplace_back(std::stoi(pt.substr(0, colon)),
+                                      std::stoi(pt.substr(colon + 1)));
           }
           if (ins.envelope.size() > 12) fail(line, "at most 12 envelope points");
-        } else fail(line, "unknown key " + key);
+        } else
+          fail(line, "unknown key " + key);
       }
       if (length < 2 || length > 4096) fail(line, "sample length out of range");
       ins.sample = synthesize(kind, length, duty, line);
@@ -274,12 +287,14 @@ std::vector<uint8_t> buildModule(const Song& song) {
     for (int r = 0; r < rows; ++r) {
       std::vector<Cell> cells(Channels);
       if (it != song.patterns.end())
-        if (const auto row = it->second.lines.find(r); row != it->second.lines.end()) cells = row->second;
+        if (const auto row = it->second.lines.find(r); row != it->second.lines.end())
+          cells = row->second;
       for (const Cell& c : cells) {
         const int flags = (c.note ? 1 : 0) | (c.instrument ? 2 : 0) | (c.volume ? 4 : 0) |
                           (c.effect ? 8 : 0) | (c.param ? 16 : 0);
         if (flags == 31) {
-          data.u8(c.note), data.u8(c.instrument), data.u8(c.volume), data.u8(c.effect), data.u8(c.param);
+          data.u8(c.note), data.u8(c.instrument), data.u8(c.volume), data.u8(c.effect),
+              data.u8(c.param);
           continue;
         }
         data.u8(0x80 | flags);
@@ -321,7 +336,8 @@ std::vector<uint8_t> buildModule(const Song& song) {
     w.u8(std::max(ins.sustain, 0));
     w.u8(std::max(ins.loopStart, 0)), w.u8(std::max(ins.loopEnd, 0));
     w.u8(0), w.u8(0), w.u8(0);
-    w.u8(ins.envelope.empty() ? 0 : (1 | (ins.sustain >= 0 ? 2 : 0) | (ins.loopStart >= 0 ? 4 : 0)));
+    w.u8(ins.envelope.empty() ? 0
+                              : (1 | (ins.sustain >= 0 ? 2 : 0) | (ins.loopStart >= 0 ? 4 : 0)));
     w.u8(0);
     w.zeros(4);  // no automatic vibrato
     w.u16(ins.fadeout);
@@ -367,10 +383,12 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> module = buildModule(parse(in));
     const std::vector<uint8_t> blob = jcalg1::pack(module.data(), module.size());
     std::vector<uint8_t> check(module.size());
-    if (jcalg1::unpack(blob.data(), blob.size(), check.data(), check.size()) != int32_t(module.size()) ||
+    if (jcalg1::unpack(blob.data(), blob.size(), check.data(), check.size()) !=
+            int32_t(module.size()) ||
         check != module)
       throw std::runtime_error("the packed soundtrack does not unpack to the module");
-    if (!writeFile(argv[2], module) || !writeFile(argv[3], blob)) throw std::runtime_error("cannot write");
+    if (!writeFile(argv[2], module) || !writeFile(argv[3], blob))
+      throw std::runtime_error("cannot write");
     std::printf("soundtrack: module %zu bytes, packed %zu bytes\n", module.size(), blob.size());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_soundtrack: %s: %s\n", argv[1], e.what());

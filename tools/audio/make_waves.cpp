@@ -93,7 +93,9 @@ double bandLimit(double f) {
 // A struck or plucked sound dying away: exponential at first, then ever
 // faster, so it has fallen 50 dB and more within the effects' short lengths
 // and ends in its own silence rather than being cut.
-double dying(double t, double early, double late) { return std::exp(-t / early - (t / late) * (t / late)); }
+double dying(double t, double early, double late) {
+  return std::exp(-t / early - (t / late) * (t / late));
+}
 
 // A spring's "boing": the pitch leaps up and wobbles as the twang dies away,
 // within a quarter of a second, since a player jumps several times a second.
@@ -162,7 +164,8 @@ std::vector<double> lost() {
     thudPhase += Tau * (45.0 + 120.0 * std::exp(-t / 0.03)) / Rate;
     low += 0.2 * (noise.next() - low);  // two one-pole low-passes: a dull crunch
     lower += 0.2 * (low - lower);
-    const double thud = std::sin(thudPhase) * std::exp(-t / 0.04) + 1.2 * lower * std::exp(-t / 0.018);
+    const double thud = std::sin(thudPhase) * std::exp(-t / 0.04) +
+                        1.2 * lower * std::exp(-t / 0.018);
     const double attack = std::min(1.0, t / 0.0008);
     w[i] = attack * dying(t, 0.09, 0.08) * (buzz + 0.35 * thud);
   }
@@ -179,7 +182,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  const bool ok = writeWave(dir + "/jump.wav", 8, jump()) && writeWave(dir + "/present.wav", 16, present()) &&
+  const bool ok = writeWave(dir + "/jump.wav", 8, jump()) &&
+                  writeWave(dir + "/present.wav", 16, present()) &&
                   writeWave(dir + "/lost.wav", 16, lost());
   return ok ? 0 : 1;
 }

@@ -75,21 +75,24 @@ int main(int argc, char** argv) {
   setSoundFrequency(1, 12000);
   soundFromWave(2, embedded::soundPresentWav, embedded::soundPresentWavSize);
   soundFromWave(3, embedded::soundLostWav, embedded::soundLostWavSize);
-  bool ok = writeStereo(dir + "/jump.wav", renderSound(1)) && writeStereo(dir + "/present.wav", renderSound(2)) &&
+  bool ok = writeStereo(dir + "/jump.wav", renderSound(1)) &&
+            writeStereo(dir + "/present.wav", renderSound(2)) &&
             writeStereo(dir + "/lost.wav", renderSound(3));
 
   // The soundtrack as start-up loads it; the title then plays it at 60.
   for (const int32_t level : {100, 60}) {
     resetAudio();
     uint8_t* buffer = allocBuffer(1, 20000);
-    const int32_t length = unpackBlob(embedded::packedSoundtrack, embedded::packedSoundtrackSize, buffer, 20000);
+    const int32_t length =
+        unpackBlob(embedded::packedSoundtrack, embedded::packedSoundtrackSize, buffer, 20000);
     if (length == 0 || loadModule(buffer, length) == 0) {
       std::fprintf(stderr, "render_audio: the soundtrack did not unpack and load\n");
       return 1;
     }
     playModule();
     setModuleVolume(level);
-    ok = ok && writeStereo(dir + (level == 100 ? "/soundtrack.wav" : "/title.wav"), render(MixRate * 396 / 10));
+    ok = ok && writeStereo(dir + (level == 100 ? "/soundtrack.wav" : "/title.wav"),
+                           render(MixRate * 396 / 10));
   }
   resetAudio();
   return ok ? 0 : 1;

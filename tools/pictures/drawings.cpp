@@ -33,8 +33,13 @@ void litEllipse(Image& img, double cx, double cy, double rx, double ry, const To
     for (int x = int(cx - rx) - 1; x <= int(cx + rx) + 1; ++x) {
       const double nx = (x + 0.5 - cx) / rx, ny = (y + 0.5 - cy) / ry;
       if (nx * nx + ny * ny > 1) continue;
-      const double nz = std::sqrt(1 - nx * nx - ny * ny), light = -0.45 * nx - 0.55 * ny + 0.70 * nz;
-      img.set(x, y, light < 0.2 ? tones.shadow : light < 0.55 ? tones.cool : light < 0.97 ? tones.lit : tones.highlight);
+      const double nz = std::sqrt(1 - nx * nx - ny * ny),
+                   light = -0.45 * nx - 0.55 * ny + 0.70 * nz;
+      img.set(x, y,
+              light < 0.2    ? tones.shadow
+              : light < 0.55 ? tones.cool
+              : light < 0.97 ? tones.lit
+                             : tones.highlight);
     }
 }
 
@@ -95,14 +100,10 @@ void drawMeteor(Image& img) {
 // blocks; only the letters the pictures need.
 void blockText(Image& img, const std::string& text, int x, int y, Rgb ink) {
   static const std::map<char, std::vector<std::string>> glyphs{
-      {'N', {"X..X", "XX.X", "X.XX", "X..X", "X..X"}},
-      {'O', {"XXX", "X.X", "X.X", "X.X", "XXX"}},
-      {'R', {"XX.", "X.X", "XX.", "X.X", "X.X"}},
-      {'T', {"XXX", ".X.", ".X.", ".X.", ".X."}},
-      {'H', {"X.X", "X.X", "XXX", "X.X", "X.X"}},
-      {'P', {"XX.", "X.X", "XX.", "X..", "X.."}},
-      {'L', {"X..", "X..", "X..", "X..", "XXX"}},
-      {'E', {"XXX", "X..", "XX.", "X..", "XXX"}},
+      {'N', {"X..X", "XX.X", "X.XX", "X..X", "X..X"}}, {'O', {"XXX", "X.X", "X.X", "X.X", "XXX"}},
+      {'R', {"XX.", "X.X", "XX.", "X.X", "X.X"}},      {'T', {"XXX", ".X.", ".X.", ".X.", ".X."}},
+      {'H', {"X.X", "X.X", "XXX", "X.X", "X.X"}},      {'P', {"XX.", "X.X", "XX.", "X..", "X.."}},
+      {'L', {"X..", "X..", "X..", "X..", "XXX"}},      {'E', {"XXX", "X..", "XX.", "X..", "XXX"}},
   };
   for (char c : text) {
     const std::vector<std::string>& rows = glyphs.at(c);
@@ -118,7 +119,8 @@ void blockText(Image& img, const std::string& text, int x, int y, Rgb ink) {
 // lit side and a faint glow.
 void drawLights(Image& img, int x0, int x1, int y, int swags, double sag) {
   const Rgb wire{62, 86, 72};
-  const Rgb bulbs[] = {{232, 52, 52}, {250, 200, 60}, {70, 196, 90}, {80, 150, 250}, {236, 110, 210}};
+  const Rgb bulbs[] = {
+      {232, 52, 52}, {250, 200, 60}, {70, 196, 90}, {80, 150, 250}, {236, 110, 210}};
   const double span = double(x1 - x0) / swags;
   auto droop = [&](double x) {
     const double t = std::fmod(x - x0, span) / span;
@@ -128,7 +130,8 @@ void drawLights(Image& img, int x0, int x1, int y, int swags, double sag) {
   int n = 0;
   for (int s = 0; s < swags; ++s)
     for (double t : {0.2, 0.5, 0.8}) {
-      const int bx = (int(x0 + (s + t) * span) / 2) * 2, by = int(std::lround(droop(bx) / 2)) * 2 + 2;
+      const int bx = (int(x0 + (s + t) * span) / 2) * 2,
+                by = int(std::lround(droop(bx) / 2)) * 2 + 2;
       const Rgb c = bulbs[n++ % 5];
       for (int j = -6; j < 14; j += 2)  // a faint glow around the bulb, in blocks too
         for (int i = -8; i < 14; i += 2) {
@@ -157,7 +160,8 @@ Image drawSnowman() {
   img.set(8, 9, carrot);  // the carrot, pointing right
   img.set(9, 9, carrot);
   img.set(10, 9, carrotTip);
-  for (auto [x, y] : {std::pair{5, 10}, {6, 11}, {7, 11}, {8, 11}, {9, 10}}) img.set(x, y, coal);  // a smile
+  for (auto [x, y] : {std::pair{5, 10}, {6, 11}, {7, 11}, {8, 11}, {9, 10}})
+    img.set(x, y, coal);                           // a smile
   for (int y : {15, 18, 21}) img.set(7, y, coal);  // buttons
   // Top hat in the two darkest greys (black is the key), with a lighter rim
   // so it keeps its shape against the black mountains.
@@ -188,16 +192,21 @@ Image drawSignPost() {
   for (int y = 5; y < 44; ++y)
     for (int x = 11; x <= 13; ++x) {
       const Rgb c = ((x + y) / 2) % 2 ? Rgb{206, 28, 40} : Rgb{250, 250, 250};
-      img.set(x, y, x == 11 ? mix(c, {255, 255, 255}, 0.3) : x == 13 ? mix(c, {60, 40, 60}, 0.35) : c);
+      img.set(x, y,
+              x == 11   ? mix(c, {255, 255, 255}, 0.3)
+              : x == 13 ? mix(c, {60, 40, 60}, 0.35)
+                        : c);
     }
-  litEllipse(img, 12.5, 3, 3, 3, {{96, 140, 210}, {160, 200, 244}, {214, 232, 252}, {246, 250, 255}});
+  litEllipse(img, 12.5, 3, 3, 3,
+             {{96, 140, 210}, {160, 200, 244}, {214, 232, 252}, {246, 250, 255}});
   // The board, pointing right, shaded along its underside; a cell of board
   // all round the letters.
   const Rgb board{250, 250, 250}, underside{200, 206, 224};
   for (int y = 6; y <= 19; ++y) {
     const int fromTip = int(std::abs(y - 12.5) - 0.5);  // rows from the tip's two, 0 to 6
     const int right = 24 - (fromTip + 1) / 2;
-    for (int x = 0; x <= right; ++x) img.set(x, y, y == 19 || (x == right && y > 12) ? underside : board);
+    for (int x = 0; x <= right; ++x)
+      img.set(x, y, y == 19 || (x == right && y > 12) ? underside : board);
   }
   const Rgb ink{12, 12, 20};
   blockText(img, "NORTH", 1, 7, ink);
@@ -212,22 +221,25 @@ Image drawSnowStrip() {
   // The top edge: gentle drifts that flatten out towards the ends, where a
   // neighbouring copy meets this one (row 27 at the left, 26 at the right).
   auto surface = [](double x) {
-    double e = 19.5 + 3.6 * std::sin(2 * pi * x / 245.0 + 0.7) + 2.2 * std::sin(2 * pi * x / 97.0 + 2.1) +
-               0.9 * std::sin(2 * pi * x / 37.0 + 0.3);
+    double e = 19.5 + 3.6 * std::sin(2 * pi * x / 245.0 + 0.7) +
+               2.2 * std::sin(2 * pi * x / 97.0 + 2.1) + 0.9 * std::sin(2 * pi * x / 37.0 + 0.3);
     e = 27 + (e - 27) * smoothstep(x / 70.0);
     return 26 + (e - 26) * smoothstep((w - 1 - x) / 70.0);
   };
   Random rnd(10);
   for (int x = 0; x < w; ++x) {
-    const int top = x == 0 ? 27 : x == w - 1 ? 26 : std::clamp(int(std::lround(surface(x))), 13, 28);
+    const int top = x == 0       ? 27
+                    : x == w - 1 ? 26
+                                 : std::clamp(int(std::lround(surface(x))), 13, 28);
     const double slope = surface(x + 1) - surface(x - 1);  // > 0: the surface falls to the right
     const double drift = surface(x) + 6 + 2.5 * std::sin(x / 31.0 + 1) + 1.5 * std::sin(x / 13.0);
     for (int y = top; y < h; ++y) {
       const double depth = y - surface(x);
       Rgb c = mix({252, 253, 255}, {220, 228, 240}, smoothstep(depth / 12));
-      c = mix(c, {190, 202, 224}, std::clamp(slope * 0.9, 0.0, 0.6) * std::exp(-depth / 5));  // slopes facing away
-      c = mix(c, {204, 214, 232}, 0.5 * smoothstep(y - drift));                               // the drift behind
-      c = mix(c, {170, 184, 212}, 0.7 * smoothstep((y - 24) / 9.0));                          // depth at the foot
+      c = mix(c, {190, 202, 224},
+              std::clamp(slope * 0.9, 0.0, 0.6) * std::exp(-depth / 5));  // slopes facing away
+      c = mix(c, {204, 214, 232}, 0.5 * smoothstep(y - drift));           // the drift behind
+      c = mix(c, {170, 184, 212}, 0.7 * smoothstep((y - 24) / 9.0));      // depth at the foot
       img.set(x, y, c);
     }
     img.set(x, top, {255, 255, 255});
@@ -252,10 +264,13 @@ Image drawNightSky() {
     const int x = rnd.below(w);
     const int y = int(std::pow(rnd.uniform(0, 1), 1.6) * 230);
     const double bright = 0.25 + 0.75 * std::pow(rnd.uniform(0, 1), 3);
-    const Rgb tint = rnd.below(4) == 0 ? Rgb{255, 236, 200} : rnd.below(3) == 0 ? Rgb{200, 220, 255} : Rgb{255, 255, 255};
+    const Rgb tint = rnd.below(4) == 0   ? Rgb{255, 236, 200}
+                     : rnd.below(3) == 0 ? Rgb{200, 220, 255}
+                                         : Rgb{255, 255, 255};
     img.blend(x, y, tint, bright);
     if (bright > 0.8) {
-      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) img.blend(x + dx, y + dy, tint, bright * 0.45);
+      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        img.blend(x + dx, y + dy, tint, bright * 0.45);
     }
   }
   drawMeteor(img);
@@ -266,9 +281,9 @@ Image drawMountains() {
   const int w = 650, h = 100;
   Image img(w, h, redKey);
   // Peaks joined by jagged slopes: midpoint displacement between fixed points.
-  const std::vector<std::pair<int, double>> peaks{{0, 75},   {55, 58},  {95, 66},  {170, 24}, {225, 44}, {262, 36},
-                                                  {300, 52}, {360, 12}, {410, 38}, {455, 30}, {500, 55}, {560, 28},
-                                                  {600, 34}, {649, 20}};
+  const std::vector<std::pair<int, double>> peaks{
+      {0, 75},   {55, 58},  {95, 66},  {170, 24}, {225, 44}, {262, 36}, {300, 52},
+      {360, 12}, {410, 38}, {455, 30}, {500, 55}, {560, 28}, {600, 34}, {649, 20}};
   std::vector<double> ridge(w);
   Random rnd(12);
   for (size_t p = 0; p + 1 < peaks.size(); ++p) {
@@ -280,11 +295,14 @@ Image drawMountains() {
       for (int i = 0; i + step <= b - a; i += step) {
         const int m = i + step / 2;
         if (m == i) continue;
-        seg[size_t(m)] = (seg[size_t(i)] + seg[size_t(i + step)]) / 2 + rnd.uniform(-0.18, 0.18) * step;
+        seg[size_t(m)] = (seg[size_t(i)] + seg[size_t(i + step)]) / 2 +
+                         rnd.uniform(-0.18, 0.18) * step;
         // Fill any gaps the halving left by straight lines.
-        for (int k = i + 1; k < m; ++k) seg[size_t(k)] = seg[size_t(i)] + (seg[size_t(m)] - seg[size_t(i)]) * (k - i) / (m - i);
+        for (int k = i + 1; k < m; ++k)
+          seg[size_t(k)] = seg[size_t(i)] + (seg[size_t(m)] - seg[size_t(i)]) * (k - i) / (m - i);
         for (int k = m + 1; k < i + step; ++k)
-          seg[size_t(k)] = seg[size_t(m)] + (seg[size_t(i + step)] - seg[size_t(m)]) * (k - m) / (i + step - m);
+          seg[size_t(k)] = seg[size_t(m)] +
+                           (seg[size_t(i + step)] - seg[size_t(m)]) * (k - m) / (i + step - m);
       }
     for (int i = 0; i <= b - a; ++i) ridge[size_t(a + i)] = seg[size_t(i)];
   }
@@ -303,7 +321,8 @@ Image drawMountains() {
       const double top = base - height + tier * height * 0.25;
       const double bottom = top + height * 0.5;
       const double spread = half * (0.6 + 0.2 * tier);
-      img.fillPolygon({{tx + 0.5, top}, {tx + 0.5 + spread, bottom}, {tx + 0.5 - spread, bottom}}, black);
+      img.fillPolygon({{tx + 0.5, top}, {tx + 0.5 + spread, bottom}, {tx + 0.5 - spread, bottom}},
+                      black);
     }
     img.fillRect(tx, int(base - height * 0.25), 1, int(height * 0.25) + 2, black);
   }
@@ -315,12 +334,15 @@ Image drawTitle() {
   Image img(w, h);
   Random rnd(14);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) img.set(x, y, mix({20, 26, 42}, {52, 60, 80}, std::pow(y / double(h - 1), 1.4)));
+    for (int x = 0; x < w; ++x)
+      img.set(x, y, mix({20, 26, 42}, {52, 60, 80}, std::pow(y / double(h - 1), 1.4)));
   // The notice at the bottom right, in crisp pixels; no star may fall into its line.
-  const Lettering notice = letter(sansFace, 11, "Yuletrain 1.0 - a Christmas game, free to play and share", 0, true);
+  const Lettering notice =
+      letter(sansFace, 11, "Yuletrain 1.0 - a Christmas game, free to play and share", 0, true);
   const int noticeX = w - 8 - notice.width, noticeY = h - 8 - notice.height;
   auto inNoticeLine = [&](int x, int y) {
-    return x >= noticeX - 6 && x < noticeX + notice.width + 6 && y >= noticeY - 5 && y < noticeY + notice.height + 5;
+    return x >= noticeX - 6 && x < noticeX + notice.width + 6 && y >= noticeY - 5 &&
+           y < noticeY + notice.height + 5;
   };
   for (int i = 0; i < 300; ++i) {  // faint stars
     const int x = rnd.below(w), y = rnd.below(h);
@@ -331,7 +353,8 @@ Image drawTitle() {
     const int x = rnd.below(w), y = 110 + rnd.below(h - 130);
     if (inNoticeLine(x, y)) continue;
     img.blend(x, y, {236, 240, 255}, 0.55);
-    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) img.blend(x + dx, y + dy, {236, 240, 255}, 0.22);
+    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+      img.blend(x + dx, y + dy, {236, 240, 255}, 0.22);
   }
   // YULETRAIN: light grey capitals in 2 x 2 blocks, like the Santas, with a
   // dark edge, a shadow and frost along the tops.

@@ -17,7 +17,8 @@ namespace {
 Rgb readColour(std::istringstream& in, const std::string& path, int line) {
   int r = -1, g = -1, b = -1;
   in >> r >> g >> b;
-  if (!in || r < 0 || g < 0 || b < 0 || r > 255 || g > 255 || b > 255) fail(path, line, "bad colour");
+  if (!in || r < 0 || g < 0 || b < 0 || r > 255 || g > 255 || b > 255)
+    fail(path, line, "bad colour");
   return {uint8_t(r), uint8_t(g), uint8_t(b)};
 }
 
@@ -83,10 +84,12 @@ Drawing readGrid(const std::string& path) {
     rows.push_back(text);
   }
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  if (width <= 0 || height <= 0 || block <= 0 || keyChar == 0) fail(path, line, "size, block and key are needed");
+  if (width <= 0 || height <= 0 || block <= 0 || keyChar == 0)
+    fail(path, line, "size, block and key are needed");
   colours[keyChar] = key;
   for (const auto& [c, colour] : colours)
-    if (c != keyChar && colour == key) fail(path, line, std::string("colour of '") + c + "' equals the key");
+    if (c != keyChar && colour == key)
+      fail(path, line, std::string("colour of '") + c + "' equals the key");
 
   Drawing d{Image(width, height, key), key};
   for (size_t j = 0; j < rows.size(); ++j) {

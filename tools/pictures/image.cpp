@@ -12,7 +12,9 @@
 namespace pictures {
 
 Rgb mix(Rgb a, Rgb b, double t) {
-  auto m = [t](uint8_t x, uint8_t y) { return uint8_t(std::lround(x + (y - x) * std::clamp(t, 0.0, 1.0))); };
+  auto m = [t](uint8_t x, uint8_t y) {
+    return uint8_t(std::lround(x + (y - x) * std::clamp(t, 0.0, 1.0)));
+  };
   return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
 }
 
@@ -124,7 +126,9 @@ std::vector<Rgb> medianCut(std::vector<Count> colours, size_t wanted) {
     if (pick == boxes.size()) break;
     Box box = boxes[pick];
     std::sort(colours.begin() + long(box.begin), colours.begin() + long(box.end),
-              [&](const Count& a, const Count& b) { return channel(a.colour, which) < channel(b.colour, which); });
+              [&](const Count& a, const Count& b) {
+                return channel(a.colour, which) < channel(b.colour, which);
+              });
     uint64_t total = 0, run = 0;
     for (size_t j = box.begin; j < box.end; ++j) total += colours[j].n;
     size_t cut = box.begin + 1;
@@ -141,9 +145,11 @@ std::vector<Rgb> medianCut(std::vector<Count> colours, size_t wanted) {
     double r = 0, g = 0, bl = 0, n = 0;
     for (size_t j = b.begin; j < b.end; ++j) {
       const double w = double(colours[j].n);
-      r += colours[j].colour.r * w, g += colours[j].colour.g * w, bl += colours[j].colour.b * w, n += w;
+      r += colours[j].colour.r * w, g += colours[j].colour.g * w, bl += colours[j].colour.b * w,
+          n += w;
     }
-    palette.push_back({uint8_t(std::lround(r / n)), uint8_t(std::lround(g / n)), uint8_t(std::lround(bl / n))});
+    palette.push_back(
+        {uint8_t(std::lround(r / n)), uint8_t(std::lround(g / n)), uint8_t(std::lround(bl / n))});
   }
   return palette;
 }
@@ -185,7 +191,8 @@ std::vector<uint8_t> encodeBmp8(const Image& image, const Rgb* key) {
     for (int x = 0; x < image.width(); ++x)
       if (!key || image.at(x, y) != *key) ++histogram[packed(image.at(x, y))];
   std::vector<Count> colours;
-  for (const auto& [c, n] : histogram) colours.push_back({{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)}, n});
+  for (const auto& [c, n] : histogram)
+    colours.push_back({{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)}, n});
 
   const size_t room = key ? 255 : 256;
   std::vector<Rgb> palette;
@@ -208,15 +215,16 @@ std::vector<uint8_t> encodeBmp8(const Image& image, const Rgb* key) {
   std::vector<uint8_t> f = bmpHeader(image.width(), image.height(), 8, palette);
   const int stride = (image.width() + 3) & ~3;
   for (int y = image.height() - 1; y >= 0; --y)
-    for (int x = 0; x < stride; ++x) f.push_back(x < image.width() ? index[packed(image.at(x, y))] : 0);
+    for (int x = 0; x < stride; ++x)
+      f.push_back(x < image.width() ? index[packed(image.at(x, y))] : 0);
   return f;
 }
 
 const std::vector<Rgb>& vgaPalette() {
   static const std::vector<Rgb> palette{
-      {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-      {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-      {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+      {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+      {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+      {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
   return palette;
 }
 
@@ -258,8 +266,8 @@ std::vector<uint8_t> encodePng(const Image& image, Rgb transparent) {
     for (int x = 0; x < image.width(); ++x) {
       const Rgb c = image.at(x, y);
       const bool clear = c == transparent;
-      raw.insert(raw.end(), {clear ? uint8_t(0) : c.r, clear ? uint8_t(0) : c.g, clear ? uint8_t(0) : c.b,
-                             clear ? uint8_t(0) : uint8_t(255)});
+      raw.insert(raw.end(), {clear ? uint8_t(0) : c.r, clear ? uint8_t(0) : c.g,
+                             clear ? uint8_t(0) : c.b, clear ? uint8_t(0) : uint8_t(255)});
     }
   }
   uLongf packedSize = compressBound(uLong(raw.size()));
@@ -317,7 +325,8 @@ std::vector<uint8_t> encodeIco(const Image& image, Rgb transparent, const std::v
   for (int size : sizes) {
     if (size < 1 || size > 256) throw std::runtime_error("an icon is 1 to 256 pixels wide");
     const Image scaled = image.scaledNearest(size, size);
-    pictures.push_back(size >= 256 ? encodePng(scaled, transparent) : iconBitmap(scaled, transparent));
+    pictures.push_back(size >= 256 ? encodePng(scaled, transparent)
+                                   : iconBitmap(scaled, transparent));
   }
   std::vector<uint8_t> ico;
   put16(ico, 0);

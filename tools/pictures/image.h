@@ -33,7 +33,8 @@ class Image {
   void fillRect(int x, int y, int w, int h, Rgb c);
   void fillPolygon(const std::vector<std::pair<double, double>>& points, Rgb c);
   // Paints every pixel whose centre lies inside the polygon with paint(x, y).
-  void fillPolygon(const std::vector<std::pair<double, double>>& points, const std::function<Rgb(int, int)>& paint);
+  void fillPolygon(const std::vector<std::pair<double, double>>& points,
+                   const std::function<Rgb(int, int)>& paint);
   Image mirrored() const;
   Image scaledNearest(int width, int height) const;
 

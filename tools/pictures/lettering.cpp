@@ -9,7 +9,8 @@
 
 namespace pictures {
 
-Lettering letter(const std::string& face, int pixels, const std::string& text, int spacing, bool crisp) {
+Lettering letter(const std::string& face, int pixels, const std::string& text, int spacing,
+                 bool crisp) {
   FT_Library library = nullptr;
   FT_Face ft = nullptr;
   if (FT_Init_FreeType(&library) != 0) throw std::runtime_error("FreeType did not start");
@@ -40,8 +41,9 @@ Lettering letter(const std::string& face, int pixels, const std::string& text, i
         const int y = base - ft->glyph->bitmap_top + int(row);
         if (x < 0 || y < 0 || x >= canvasW || y >= canvasH) continue;
         const uint8_t* src = bm.buffer + long(row) * bm.pitch;
-        const uint8_t v = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[col / 8] >> (7 - col % 8)) & 1 ? 255 : 0)
-                                                              : src[col];
+        const uint8_t v = bm.pixel_mode == FT_PIXEL_MODE_MONO
+                              ? ((src[col / 8] >> (7 - col % 8)) & 1 ? 255 : 0)
+                              : src[col];
         uint8_t& dst = canvas[size_t(y) * size_t(canvasW) + size_t(x)];
         dst = std::max(dst, v);
       }
@@ -62,7 +64,8 @@ Lettering letter(const std::string& face, int pixels, const std::string& text, i
   out.width = x1 - x0 + 1;
   out.height = y1 - y0 + 1;
   for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) out.coverage.push_back(canvas[size_t(y) * size_t(canvasW) + size_t(x)]);
+    for (int x = x0; x <= x1; ++x)
+      out.coverage.push_back(canvas[size_t(y) * size_t(canvasW) + size_t(x)]);
   return out;
 }
 

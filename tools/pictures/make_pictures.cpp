@@ -44,15 +44,43 @@ int makePictures(const std::string& dir) {
       {"santa_walk1", [] { return grid("santa_walk1"); }, true},
       {"santa_walk2", [] { return grid("santa_walk2"); }, true},
       {"log", [] { return grid("log"); }, true},
-      {"snowman", [] { return Drawing{drawSnowman(), blackKey}; }, true},
-      {"sign_post", [] { return Drawing{drawSignPost(), signKey}; }, true},
+      {"snowman",
+       [] {
+         return Drawing{drawSnowman(), blackKey};
+       },
+       true},
+      {"sign_post",
+       [] {
+         return Drawing{drawSignPost(), signKey};
+       },
+       true},
       {"insect", [] { return grid("insect"); }, true},
       {"present", [] { return grid("present"); }, true},
-      {"snow_strip", [] { return Drawing{drawSnowStrip(), redKey}; }, true},
-      {"night_sky", [] { return Drawing{drawNightSky(), {}}; }, false},
-      {"mountains", [] { return Drawing{drawMountains(), redKey}; }, true},
-      {"mountains_mirrored", [] { return Drawing{drawMountains().mirrored(), redKey}; }, true},
-      {"title", [] { return Drawing{drawTitle(), {}}; }, false},
+      {"snow_strip",
+       [] {
+         return Drawing{drawSnowStrip(), redKey};
+       },
+       true},
+      {"night_sky",
+       [] {
+         return Drawing{drawNightSky(), {}};
+       },
+       false},
+      {"mountains",
+       [] {
+         return Drawing{drawMountains(), redKey};
+       },
+       true},
+      {"mountains_mirrored",
+       [] {
+         return Drawing{drawMountains().mirrored(), redKey};
+       },
+       true},
+      {"title",
+       [] {
+         return Drawing{drawTitle(), {}};
+       },
+       false},
       {"big_santa", [] { return grid("big_santa"); }, true},
   };
   for (const Picture& p : pictures) {
@@ -89,7 +117,8 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && mode == "--icon-ico") {
       const Drawing icon = grid("icon");
-      return writeFile(argv[2], encodeIco(icon.image, icon.key, {16, 20, 24, 32, 40, 48, 64, 128, 256}))
+      return writeFile(argv[2],
+                       encodeIco(icon.image, icon.key, {16, 20, 24, 32, 40, 48, 64, 128, 256}))
                  ? 0
                  : 1;
     }
