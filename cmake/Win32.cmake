@@ -18,7 +18,7 @@ add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMIN
   WIN32_LEAN_AND_MEAN)
 set(YULE_BENCH OFF)
 
-# Programs of this build run under Wine here (tests/win32/wine.sh), in a
+# Programs of this build run under Wine here (tools/wine/wine.sh), in a
 # prefix of the build's own: ctest --test-dir <this build> runs the unit
 # tests so.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/win32/wine.sh ${PROJECT_BINARY_DIR}/wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tools/wine/wine.sh ${PROJECT_BINARY_DIR}/wine)

@@ -10,7 +10,7 @@
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const h = require('../../tests/browser/harness');
+const h = require('../../tools/browser/harness');
 
 const LoadRuns = 5;
 

@@ -13,7 +13,7 @@
 
 const childProcess = require('node:child_process');
 const path = require('node:path');
-const h = require('../../tests/browser/harness');
+const h = require('../../tools/browser/harness');
 
 const Rounds = 3;
 

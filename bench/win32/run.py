@@ -19,16 +19,13 @@ import tempfile
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
-tests = os.path.join(here, "..", "..", "tests")
-sys.path.insert(0, os.path.join(tests, "window"))
 sys.path.insert(0, os.path.join(here, "..", "..", "tools", "x11"))
-sys.path.insert(0, os.path.join(tests, "win32"))
+sys.path.insert(0, os.path.join(here, "..", "..", "tools", "wine"))
 import xharness as x  # noqa: E402
-from window_test import CAPTION  # noqa: E402
-from session_test import asound_config  # noqa: E402
+from wine_sound import asound_config  # noqa: E402
 
-WINE = os.path.join(tests, "win32", "wine.sh")
-WINE_PREFIX_SCRIPT = os.path.join(tests, "win32", "wine_prefix.sh")
+WINE = os.path.join(here, "..", "..", "tools", "wine", "wine.sh")
+WINE_PREFIX_SCRIPT = os.path.join(here, "..", "..", "tools", "wine", "wine_prefix.sh")
 CPU_SECONDS = 10.0
 LAUNCHES = 3
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -98,7 +95,7 @@ def launch(command, env):
     started = time.monotonic()
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-    window = x.find_window(CAPTION, process=process, timeout=60)
+    window = x.find_window(x.GAME_CAPTION, process=process, timeout=60)
     x.wait_for("the first title frame", lambda: title_on_screen(window), 60, interval=0.005)
     return process, window, time.monotonic() - started
 

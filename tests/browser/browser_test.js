@@ -35,7 +35,7 @@ const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const h = require('./harness');
+const h = require('../../tools/browser/harness');
 const { compareMusic, LoopPoint } = require('./music_compare');
 const { check } = h;
 

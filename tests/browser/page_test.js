@@ -19,7 +19,7 @@
 //   page_test.js <site folder>
 'use strict';
 
-const h = require('./harness');
+const h = require('../../tools/browser/harness');
 const { check } = h;
 
 // The page adds the frame a desktop window has under openbox: one pixel at

@@ -13,7 +13,7 @@ const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const h = require('./harness');
+const h = require('../../tools/browser/harness');
 const { check } = h;
 
 const MakersTitle = 'Yuletrain - (c) 2026 the Yuletrain makers';

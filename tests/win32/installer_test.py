@@ -26,7 +26,7 @@ import xharness as x  # noqa: E402
 from window_test import check  # noqa: E402
 from session_test import WineGame  # noqa: E402
 
-WINE = os.path.join(here, "wine.sh")
+WINE = os.path.join(here, "..", "..", "tools", "wine", "wine.sh")
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Yuletrain"
 
 

@@ -20,7 +20,7 @@ import subprocess
 import sys
 import zlib
 
-WINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wine.sh")
+WINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "wine", "wine.sh")
 failures = []
 
 

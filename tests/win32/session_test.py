@@ -36,19 +36,14 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "window"))
 sys.path.insert(0, os.path.join(here, "..", "..", "tools", "x11"))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
+sys.path.insert(0, os.path.join(here, "..", "..", "tools", "wine"))
 import xharness as x  # noqa: E402
 from window_test import check, CAPTION  # noqa: E402
 import play_test as e2e  # noqa: E402
+from wine_sound import asound_config  # noqa: E402
 
 SEED = 20261224
-WINE = os.path.join(here, "wine.sh")
-
-
-def asound_config(audio_path):
-    """Wine's ALSA output into a file: the default device writes what it is
-    given, raw, and plays it nowhere."""
-    return ("pcm.!default {\n  type file\n  slave.pcm \"null\"\n"
-            f"  file \"{audio_path}\"\n  format \"raw\"\n}}\n")
+WINE = os.path.join(here, "..", "..", "tools", "wine", "wine.sh")
 
 
 def bound_files():

@@ -24,7 +24,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "x11"))
 import xharness as x  # noqa: E402
 
-CAPTION = "Yuletrain - "
+CAPTION = x.GAME_CAPTION
 
 
 def check(condition, message):

@@ -11,6 +11,9 @@ import subprocess
 import tempfile
 import time
 
+# How every one of the game's window captions begins.
+GAME_CAPTION = "Yuletrain - "
+
 
 def run(*args, check=True, timeout=15):
     return subprocess.run(args, check=check, capture_output=True, text=True,

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs a Windows program under Wine, in the prefix given first (made on first
 # use), quietly and without offering to install Wine's .NET or HTML engines:
-#   tests/win32/wine.sh <prefix> <program.exe> [arguments...]
+#   tools/wine/wine.sh <prefix> <program.exe> [arguments...]
 set -eu
 prefix=$1
 shift

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The Wine prefix of one test run, and its server:
-#   tests/win32/wine_prefix.sh start <prefix>   a fresh prefix, its server kept
+#   tools/wine/wine_prefix.sh start <prefix>   a fresh prefix, its server kept
 #                                               running for the run's tests
-#   tests/win32/wine_prefix.sh end <prefix>     ends that server (and with it
+#   tools/wine/wine_prefix.sh end <prefix>     ends that server (and with it
 #                                               every program of the prefix)
 # Wine's own programs that stay (the server, its services) write to
 # <prefix>.log, never to the caller's output, which a test runner waits on.
