@@ -137,4 +137,11 @@ bool BestKeeper::holds(ScoreShelf& shelf, int32_t score) {
   return found.found == Found::Score && found.score == score;
 }
 
+std::string BestKeeper::keepBeside(ScoreShelf& shelf, int32_t score,
+                                   const std::function<std::string()>& write) {
+  const std::string why = shelf.hold();
+  if (!why.empty()) return why;
+  return holds(shelf, score) ? write() : std::string();
+}
+
 }  // namespace platform::kept

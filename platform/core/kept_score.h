@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,6 +93,12 @@ class BestKeeper {
   // Whether the shelf holds `score` as its best: a game's replay is kept
   // beside the best only while its score is the one kept.
   static bool holds(ScoreShelf& shelf, int32_t score);
+  // Under the shelf's lock, runs `write` only while `score` is the best kept:
+  // how every host keeps the best game beside the best score. Returns why
+  // nothing could be written (`write`'s own reason included), or "" when it
+  // was written or was not owed.
+  static std::string keepBeside(ScoreShelf& shelf, int32_t score,
+                                const std::function<std::string()>& write);
 
  private:
   KeptScore readKept(ScoreShelf& shelf);

@@ -39,12 +39,10 @@ int32_t keepBestReplay(int32_t score, const std::string& replay) {
   // is the best kept then leaves its replay, whole or not at all.
   kept::saveLater([folder, score, replay] {
     best::FileShelf shelf(folder);
-    std::string why = shelf.hold();
-    if (why.empty()) {
-      if (!kept::BestKeeper::holds(shelf, score)) return;
+    const std::string why = kept::BestKeeper::keepBeside(shelf, score, [&] {
       const int error = kept::replaceFile(folder + "/" + ReplayName, replay, 0600);
-      if (error != 0) why = kept::why(error);
-    }
+      return error == 0 ? std::string() : kept::why(error);
+    });
     if (!why.empty())
       std::fprintf(stderr, "yuletrain: cannot keep the best game's replay in %s: %s\n",
                    folder.c_str(), why.c_str());

@@ -122,13 +122,11 @@ int32_t keepBestReplay(int32_t score, const std::string& replay) {
   kept::saveLater([folder, score, replay] {
     const std::wstring path = kept::pathIn(folder, ReplayName);
     FileShelf shelf(folder);
-    std::string why = shelf.hold();
-    if (why.empty()) {
-      if (!kept::BestKeeper::holds(shelf, score)) return;
+    const std::string why = kept::BestKeeper::keepBeside(shelf, score, [&] {
       DWORD error = kept::readable(path);
       if (error == 0) error = kept::replaceFile(path, replay);
-      if (error != 0) why = kept::why(error);
-    }
+      return error == 0 ? std::string() : kept::why(error);
+    });
     if (!why.empty())
       std::fprintf(stderr, "yuletrain: cannot keep the best game's replay in %s: %s\n",
                    kept::narrow(path).c_str(), why.c_str());
