@@ -18,9 +18,10 @@ Under openbox, as a desktop would run it:
 Then three short sessions end by a close request during the start fade, by
 Escape during a game, and by the close box during the game-over fade, each
 with exit code 0.
-Waits are for what the screen shows, with generous limits; the start fade,
-too short to be sure of catching on a screenshot of a busy machine, is judged
-from the music written during it. The audio file is bounded in size, so a
+Waits are for what the screen shows, for as long as it keeps changing (a
+busy machine runs the game behind its cap) up to generous limits; the start
+fade, too short to be sure of catching on a screenshot of a busy machine, is
+judged from the music written during it. The audio file is bounded in size, so a
 game that hangs cannot fill the disk.
 """
 
@@ -115,11 +116,8 @@ class Game:
                 n += 1
         return total / (3 * n)
 
-    def wait_screen(self, what, predicate, timeout=20.0):
-        def look():
-            shot = self.shot()
-            return shot if predicate(shot) else None
-        return x.wait_for(what, look, timeout, interval=0.1)
+    def wait_screen(self, what, predicate, timeout=x.SCREEN_SECONDS):
+        return x.wait_screen(what, predicate, timeout, self.shot)
 
     # The cursor, placed by the game's own coordinates (from the outer corner).
     def move_game(self, mx, my):
@@ -221,7 +219,7 @@ def full_session(program, workdir):
 def play_session(game):
     """The title with its music, a click outside the start area, the start,
     a jump, "Game Over" and back, Escape: as any host's program plays it."""
-    game.wait_screen("the title screen", game.title_shown, 30)
+    game.wait_screen("the title screen", game.title_shown)
     game.wait_audio("title music", heard=True)
     print("title screen shown, music heard")
 
@@ -241,7 +239,7 @@ def play_session(game):
     game.move_game(600, 60)
     before_click = game.audio_at_click
     started = time.monotonic()
-    game.wait_screen("the game", game.game_shown, 15)
+    game.wait_screen("the game", game.game_shown)
     print(f"the game on screen {time.monotonic() - started:.1f} s after the click")
     # The soundtrack stops at the end of the fade, and nothing plays yet.
     end = game.wait_audio("a game before any jump", heard=False, seconds=0.4)
@@ -252,7 +250,7 @@ def play_session(game):
     # Onto the front Santa: it jumps, and the jump is heard.
     start = game.audio_size()
     game.move_game(300, 290)
-    game.wait_screen("Santa 0 in the air", game.front_santa_up, 10)
+    game.wait_screen("Santa 0 in the air", game.front_santa_up)
     game.move_game(600, 60)  # away, so it does not jump again
     time.sleep(0.5)
     x.wait_for("audio to be written", lambda: game.audio_size() > start + 1000, 10)
@@ -260,11 +258,11 @@ def play_session(game):
     print("the front Santa jumped, and the jump was heard")
 
     # Left alone, the Santas are lost: "Game Over", the fade, the title.
-    over = game.wait_screen('"Game Over"', game.game_over_text, 60)
+    over = game.wait_screen('"Game Over"', game.game_over_text, x.GAME_OVER_SECONDS)
     # The fade takes 251 frames; half way it is already half as bright.
     level = game.mean_level(over)
-    game.wait_screen("the game-over fade", lambda s: game.mean_level(s) < level / 2, 15)
-    game.wait_screen("the title screen again", game.title_shown, 15)
+    game.wait_screen("the game-over fade", lambda s: game.mean_level(s) < level / 2)
+    game.wait_screen("the title screen again", game.title_shown)
     game.wait_audio("title music again", heard=True)
     print('"Game Over", the fade, and the title with its music again')
 
@@ -290,7 +288,7 @@ def escape_during_game(program, workdir):
     game = Game(program, os.path.join(workdir, "game.raw"))
     try:
         game.click_start()
-        game.wait_screen("the game", game.game_shown, 10)
+        game.wait_screen("the game", game.game_shown)
         code = game.quit_by_escape()
         check(code == 0, f"exit code {code} after Escape in a game")
         print("Escape during a game: exit code 0")
@@ -311,9 +309,9 @@ def close_box_during_game_over(program, workdir):
     game = Game(program, os.path.join(workdir, "over.raw"))
     try:
         game.click_start()
-        game.wait_screen("the game", game.game_shown, 10)
+        game.wait_screen("the game", game.game_shown)
         game.move_game(600, 60)
-        game.wait_screen('"Game Over"', game.game_over_text, 40)
+        game.wait_screen('"Game Over"', game.game_over_text, x.GAME_OVER_SECONDS)
         code = click_close_box(game, 8)
         check(code == 0, f"exit code {code} after the close box in the game-over fade")
         print("close box during the game-over fade: exit code 0")

@@ -179,7 +179,7 @@ def kept_game(program, prefix, workdir):
     watched = WineGame(program, prefix, os.path.join(workdir, "watch.raw"), args=["--watch-best"],
                        caption=f"{CAPTION}replay of a game of {best} points")
     try:
-        watched.wait_screen("the replayed game", watched.game_shown, 30)
+        watched.wait_screen("the replayed game", watched.game_shown)
         code = e2e.click_close_box(watched, 15)
         check(code == 0, f"exit code {code} after the close box while watching")
     finally:

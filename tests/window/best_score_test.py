@@ -10,7 +10,8 @@ real window, with the best score kept in a data folder of the test's own.
       a best no game can reach is kept: the caption shows it from the start,
       a whole game leaves it, and the file is never written.
 
-Waits are for what the window shows. The caption is read only after a
+Waits are for what the window shows, as long as it keeps changing: a busy
+machine runs the game behind its cap. The caption is read only after a
 screenshot has shown the frame it must go with: the game sets it in the pass
 that draws that frame, before the frame reaches the X server.
 """
@@ -19,6 +20,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "x11"))
 import xharness as x  # noqa: E402
@@ -64,52 +66,57 @@ class Game:
         return self.count(shot, (0, 300, 640, 316), light) > 4000 and not self.title_shown(shot)
 
     def game_over_shown(self, shot):
-        return self.game_shown(shot) and self.count(shot, (320, 340, 560, 383), bright) > 300
+        # The text, which stays through most of the fade that follows: the
+        # snow dims below "light" in its first 40 frames, too soon for a test
+        # that looks slowly.
+        return not self.title_shown(shot) and self.count(shot, (320, 340, 560, 383), bright) > 300
 
     def all_santas_shown(self, shot):
         # A red coat in every Santa's column, on the ground or in the air.
         return all(self.count(shot, (sx, 0, sx + 32, 300), red) > 40 for sx in SANTA_COLUMNS)
 
-    def wait_screen(self, what, predicate, timeout):
-        def look():
-            if self.process.poll() is not None:
-                raise AssertionError(f"the game ended with code {self.process.returncode}")
-            shot = x.Screenshot()
-            return shot if predicate(shot) else None
-        return x.wait_for(what, look, timeout, interval=0.1)
+    def shot(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"the game ended with code {self.process.returncode}")
+        return x.Screenshot()
+
+    def wait_screen(self, what, predicate, timeout=x.SCREEN_SECONDS, take=None):
+        return x.wait_screen(what, predicate, timeout, take or self.shot)
 
     def play_until_game_over(self):
         """Starts a game, leaves it alone, and returns once "Game Over" shows;
         checks on the way that the caption did not change while it ran."""
         before = self.caption()
-        self.wait_screen("the title screen", self.title_shown, 20)
-        # No window manager: the outer corner is the client area's.
+        self.wait_screen("the title screen", self.title_shown)
+        # No window manager: the outer corner is the client area's. Held
+        # until the title fades: a busy machine can let a short click fall
+        # between two frames.
         x.move_to(self.cx + 100, self.cy + 330)
-        x.hold_button()
+        x.press_until("the title to fade", lambda: not self.title_shown(self.shot()))
         # Away from the Santas, so that none of them jumps.
         x.move_to(self.cx + 600, self.cy + 60)
-        self.wait_screen("the game", self.game_shown, 15)
+        self.wait_screen("the game", self.game_shown)
+        started = time.monotonic()
 
         # A caption read before a screenshot that shows all five Santas still
         # walking was read far from the game's end: it must not have changed.
         in_game = []
 
         def look():
-            if self.process.poll() is not None:
-                raise AssertionError(f"the game ended with code {self.process.returncode}")
             caption = self.caption()
-            shot = x.Screenshot()
+            shot = self.shot()
             if self.game_shown(shot) and self.all_santas_shown(shot):
                 in_game.append(caption)
-            return self.game_over_shown(shot)
-        x.wait_for('"Game Over"', look, 60, interval=0.1)
+            return shot
+        self.wait_screen('"Game Over"', self.game_over_shown, x.GAME_OVER_SECONDS, look)
         check(in_game, "never saw all five Santas in the game")
         changed = [c for c in in_game if c != before]
         check(not changed, f"caption {changed[:1]} while the game ran, {before!r} before")
-        print(f"caption {before!r} in {len(in_game)} looks at the running game")
+        print(f"caption {before!r} in {len(in_game)} looks at the running game, "
+              f"\"Game Over\" {time.monotonic() - started:.1f} s after it began")
 
     def back_to_title(self):
-        self.wait_screen("the title screen after the fade", self.title_shown, 20)
+        self.wait_screen("the title screen after the fade", self.title_shown)
 
     def close(self):
         x.request_close(self.window)

@@ -49,10 +49,11 @@ def main():
                                        process=watched.process)
         watched.cx, watched.cy, _, _ = x.client_geometry(watched.window)
         try:
-            watched.wait_screen("the replayed game", watched.game_shown, 20)
+            watched.wait_screen("the replayed game", watched.game_shown)
             # The replay's last frame is the one that loses the last Santa.
             x.wait_for("the caption of the player's game again",
-                       lambda: watched.caption() == f"{CAPTION}best {best}", 90)
+                       lambda: watched.caption() == f"{CAPTION}best {best}", x.GAME_OVER_SECONDS,
+                       interval=0.1, moving=lambda: watched.shot().pixels)
             watched.back_to_title()
             after = {p: os.stat(os.path.join(folder, p)).st_mtime_ns for p in os.listdir(folder)}
             check(after == before, f"watching wrote the kept files: {before} then {after}")

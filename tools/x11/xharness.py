@@ -20,16 +20,51 @@ def run(*args, check=True, timeout=15):
                           timeout=timeout).stdout
 
 
-def wait_for(what, condition, timeout=20.0, interval=0.05):
-    """Polls condition() until it gives something true; fails after timeout."""
-    end = time.monotonic() + timeout
+# A game on a busy machine falls behind its frame cap by as much as the
+# machine makes it, so what it shows late is no fault while its picture still
+# changes; a picture that has stood still this long is a game that stopped.
+STILL_SECONDS = 20.0
+# The most a game still moving may take on a loaded machine to show what is
+# awaited: "Game Over" (some 5 s at the cap for a game left alone, its fade
+# 4 s more), or anything else (a second or two).
+GAME_OVER_SECONDS = 90.0
+SCREEN_SECONDS = 60.0
+
+
+def wait_for(what, condition, timeout=20.0, interval=0.05, moving=None):
+    """Polls condition() until it gives something true; fails after timeout.
+    With `moving`, a function that gives what changes while the program goes
+    on (its picture), it also fails once that has stood still STILL_SECONDS:
+    `timeout` then only ends a program that goes on without ever getting
+    there, and may be as generous as a loaded machine needs."""
+    start = time.monotonic()
+    seen, changed = None, start
     while True:
         value = condition()
         if value:
             return value
-        if time.monotonic() > end:
-            raise AssertionError(f"timed out waiting for {what}")
+        now = time.monotonic()
+        if moving is not None:
+            latest = moving()
+            if latest != seen:
+                seen, changed = latest, now
+            elif now - changed > STILL_SECONDS:
+                raise AssertionError(f"waiting for {what}: the picture stood still for "
+                                     f"{now - changed:.0f} s")
+        if now - start > timeout:
+            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
         time.sleep(interval)
+
+
+def wait_screen(what, shown, timeout=SCREEN_SECONDS, take=None, interval=0.1):
+    """Takes screenshots (or take()'s pictures) until shown(picture) holds and
+    returns that picture; waits up to `timeout` while they keep changing."""
+    latest = [None]
+
+    def look():
+        latest[0] = (take or Screenshot)()
+        return latest[0] if shown(latest[0]) else None
+    return wait_for(what, look, timeout, interval, moving=lambda: latest[0].pixels)
 
 
 def find_window(caption_prefix, timeout=30.0, process=None):
@@ -257,17 +292,14 @@ def request_close(window):
 
 
 class Screenshot:
-    """The whole desktop's pixels, as (r, g, b) per point."""
+    """The whole desktop's pixels, as (r, g, b) per point. Read in this
+    process, not by a program started for each: on a loaded machine that
+    took seconds, and a test looking that slowly misses what a game shows."""
 
     def __init__(self):
-        data = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"],
-                              check=True, capture_output=True).stdout
-        parts = data.split(maxsplit=4)
-        if parts[0] != b"P6":
-            raise AssertionError("screenshot is not a PPM")
-        self.width, self.height = int(parts[1]), int(parts[2])
-        self.pixels = parts[4][: self.width * self.height * 3]
-        self.raw = data
+        image = _ServerImage(None)
+        self.width, self.height = image.width, image.height
+        self.pixels = image.rgb()
 
     def at(self, x, y):
         i = (y * self.width + x) * 3
@@ -276,11 +308,15 @@ class Screenshot:
     def count(self, box, predicate):
         """How many points of box (x0, y0, x1, y1), half-open, satisfy predicate."""
         x0, y0, x1, y1 = box
-        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if predicate(self.at(x, y)))
+        n = 0
+        for y in range(y0, y1):
+            row = self.pixels[(y * self.width + x0) * 3: (y * self.width + x1) * 3]
+            n += sum(map(bool, map(predicate, zip(row[0::3], row[1::3], row[2::3]))))
+        return n
 
     def save(self, path):
         with open(path, "wb") as f:
-            f.write(self.raw)
+            f.write(b"P6\n%d %d\n255\n" % (self.width, self.height) + self.pixels)
 
 
 def start_window_manager():
@@ -366,46 +402,85 @@ class _XImage(ctypes.Structure):
                 ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
 
 
+class _ServerImage:
+    """A window's first width x height pixels (the whole root window's when
+    window is None) as the server holds them, read with XGetImage."""
+
+    def __init__(self, window, width=0, height=0):
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XDisplayWidth.argtypes = x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XGetImage.restype = ctypes.POINTER(_XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        display = x.XOpenDisplay(None)
+        if not display:
+            raise AssertionError("cannot open the display")
+        try:
+            if window is None:
+                window = x.XDefaultRootWindow(display)
+                width, height = x.XDisplayWidth(display, 0), x.XDisplayHeight(display, 0)
+            image = x.XGetImage(display, window, 0, 0, width, height, (1 << 64) - 1, 2)  # ZPixmap
+            if not image:
+                raise AssertionError("XGetImage gave nothing")
+            im = image.contents
+            self.width, self.height, self.depth = width, height, im.depth
+            self.row_bytes, self.size = im.bytes_per_line, im.bits_per_pixel // 8
+            self.masks = (im.red_mask, im.green_mask, im.blue_mask)
+            self.order = "little" if im.byte_order == 0 else "big"
+            self.raw = ctypes.string_at(im.data, self.row_bytes * height)
+            x.XFree(im.data)
+            x.XFree(image)
+        finally:
+            x.XCloseDisplay(display)
+
+    def at(self, xx, yy):
+        i = yy * self.row_bytes + xx * self.size
+        value = int.from_bytes(self.raw[i: i + self.size], self.order)
+        return tuple(_channel(value, m) for m in self.masks)
+
+    def rgb(self):
+        """Every pixel as 8-bit r, g, b, row after row."""
+        offsets = [_byte_offset(m, self.size, self.order) for m in self.masks]
+        if None in offsets:
+            return bytes(c for yy in range(self.height) for xx in range(self.width)
+                         for c in self.at(xx, yy))
+        # Whole bytes per channel: taken out in slices, at the speed of C.
+        rows = self.raw
+        if self.row_bytes != self.width * self.size:
+            rows = b"".join(self.raw[yy * self.row_bytes: yy * self.row_bytes
+                                     + self.width * self.size] for yy in range(self.height))
+        out = bytearray(self.width * self.height * 3)
+        for channel, offset in enumerate(offsets):
+            out[channel::3] = rows[offset::self.size]
+        return bytes(out)
+
+
+def _byte_offset(mask, size, order):
+    """Where a channel's byte lies in a pixel, when it fills a whole byte."""
+    shift = (mask & -mask).bit_length() - 1
+    if mask >> shift != 0xFF or shift % 8:
+        return None
+    return shift // 8 if order == "little" else size - 1 - shift // 8
+
+
 class WindowImage:
     """A window's own pixels read back from the server with XGetImage and
     turned into 8-bit (r, g, b) through its visual's masks, whatever its depth
     (15, 16, 24 or 30 bits); every `step`-th pixel in each direction."""
 
     def __init__(self, window, width, height, step=4):
-        x = ctypes.CDLL("libX11.so.6")
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x.XGetImage.restype = ctypes.POINTER(_XImage)
-        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        display = x.XOpenDisplay(None)
-        if not display:
-            raise AssertionError("cannot open the display")
-        try:
-            image = x.XGetImage(display, window, 0, 0, width, height, (1 << 64) - 1, 2)  # ZPixmap
-            if not image:
-                raise AssertionError("XGetImage gave nothing")
-            im = image.contents
-            self.depth = im.depth
-            row_bytes = im.bytes_per_line
-            raw = ctypes.string_at(im.data, row_bytes * height)
-            size = im.bits_per_pixel // 8
-            masks = (im.red_mask, im.green_mask, im.blue_mask)
-            order = "little" if im.byte_order == 0 else "big"
-            self.step = step
-            self.width, self.height = width, height
-            self.pixels = {}
-            for yy in range(0, height, step):
-                for xx in range(0, width, step):
-                    i = yy * row_bytes + xx * size
-                    value = int.from_bytes(raw[i: i + size], order)
-                    self.pixels[(xx, yy)] = tuple(_channel(value, m) for m in masks)
-            x.XFree.argtypes = [ctypes.c_void_p]
-            x.XFree(im.data)
-            x.XFree(image)
-        finally:
-            x.XCloseDisplay(display)
+        image = _ServerImage(window, width, height)
+        self.depth = image.depth
+        self.step = step
+        self.width, self.height = width, height
+        self.pixels = {(xx, yy): image.at(xx, yy)
+                       for yy in range(0, height, step) for xx in range(0, width, step)}
 
     def count(self, box, predicate):
         """How many sampled points of box (x0, y0, x1, y1) satisfy predicate."""
