@@ -3,9 +3,10 @@
 dummy audio driver, so nothing grows on disk):
 
   robust_test.py flood --kind keys|motion|crossing|clicks|focus [--by close|escape] <yuletrain>
-      about 2 s of 50,000 input events a second; a close request (or
-      Escape let go) in the middle of it ends the game promptly with code 0,
-      and resident memory stays within 5 MB of where it was.
+      100,000 input events, at 50,000 a second or as fast as a busy machine
+      takes them; a close request (or Escape let go) once half are sent ends
+      the game promptly with code 0, the flood still going, and resident
+      memory stays within 5 MB of where it was.
   robust_test.py gone --how destroy|kill|server <yuletrain>
       the window destroyed by another client, the connection cut by the
       server, or the server killed: exit code 1, one line on standard
@@ -41,6 +42,9 @@ from window_test import CAPTION, check  # noqa: E402
 
 FLOOD_RATE = 50_000
 FLOOD_SECONDS = 2.0
+# A loaded machine sends the flood slower than its rate: it lasts longer
+# then, up to this, rather than end before the quit is sent.
+FLOOD_LIMIT_SECONDS = 60.0
 # Measured at about 70 ms from the request to the process's end (shutdown
 # included); the limit leaves room for a busy machine.
 QUIT_LIMIT = 1.0
@@ -99,13 +103,13 @@ def test_flood(program, kind, how):
         sender = flood.Flood(kind, game.window, game.area)
         rate = [0.0]
         thread = threading.Thread(target=lambda: rate.__setitem__(0, sender.run(
-            FLOOD_SECONDS, rate=FLOOD_RATE, limit=int(FLOOD_RATE * FLOOD_SECONDS),
+            FLOOD_LIMIT_SECONDS, rate=FLOOD_RATE, limit=int(FLOOD_RATE * FLOOD_SECONDS),
             stop=lambda: game.process.poll() is not None)))
         thread.start()
         peak = before
         # Halfway through, by the count of events sent.
         x.wait_for("half the flood", lambda: sender.sent >= FLOOD_RATE * FLOOD_SECONDS / 2
-                   or not thread.is_alive(), timeout=30, interval=0.01)
+                   or not thread.is_alive(), timeout=FLOOD_LIMIT_SECONDS, interval=0.01)
         peak = max(peak, game.resident_kb())
         check(thread.is_alive(), "the flood ended before the quit was sent")
         if how == "close":
