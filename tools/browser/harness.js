@@ -207,15 +207,19 @@ class Canvas {
     return new Picture(png, this.scale, { x: this.box.x, y: this.box.y });
   }
 
-  // The pictures the browser composes while `during` runs, as the protocol's
-  // screencast sends them: every frame it can, which screenshots one by one
-  // are too slow to catch on a busy machine. Gives back a function that
-  // decodes them: decoding as they come would hold up the driving.
+  // The pictures the browser composes for the page while `during` runs, as
+  // the protocol's screencast sends them: every frame it can, which
+  // screenshots one by one are too slow to catch on a busy machine. Gives
+  // back a function that decodes them, in the order they were composed:
+  // decoding as they come would hold up the driving. A screenshot of the
+  // canvas has the browser compose the canvas's box alone, at another size,
+  // for a moment, and the screencast sends that too: no player sees it, and
+  // read as the whole page it is a wrong picture, so it is left out.
   async screencast(during, limit = 300) {
     const client = await this.page.createCDPSession();
     const frames = [];
-    client.on('Page.screencastFrame', ({ data, sessionId }) => {
-      if (frames.length < limit) frames.push(data);
+    client.on('Page.screencastFrame', ({ data, metadata, sessionId }) => {
+      if (frames.length < limit) frames.push({ data, metadata });
       client.send('Page.screencastFrameAck', { sessionId }).catch(() => {});
     });
     const viewport = this.page.viewport();
@@ -227,7 +231,14 @@ class Canvas {
       await client.send('Page.stopScreencast').catch(() => {});
       await client.detach().catch(() => {});
     }
-    return () => frames.map((data) => this.pictureInPage(readPng(Buffer.from(data, 'base64'))));
+    // The frame's own account of its view and its picture's size must both be the page's.
+    const pageSized = (width, height) => width === viewport.width && height === viewport.height;
+    return () => frames
+      .filter(({ metadata }) => pageSized(metadata.deviceWidth, metadata.deviceHeight))
+      .sort((a, b) => a.metadata.timestamp - b.metadata.timestamp)
+      .map(({ data }) => readPng(Buffer.from(data, 'base64')))
+      .filter((png) => pageSized(png.width, png.height))
+      .map((png) => this.pictureInPage(png));
   }
 
   // The page position of the centre of game pixel (x, y).
