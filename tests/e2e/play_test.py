@@ -21,8 +21,8 @@ with exit code 0.
 Waits are for what the screen shows, for as long as it keeps changing (a
 busy machine runs the game behind its cap) up to generous limits; the start
 fade, too short to be sure of catching on a screenshot of a busy machine, is
-judged from the music written during it. The audio file is bounded in size, so a
-game that hangs cannot fill the disk.
+judged from the music written during it. The audio file is bounded in size,
+so a game that hangs cannot fill the disk.
 """
 
 import array

@@ -21,14 +21,15 @@ def run(*args, check=True, timeout=15):
 
 
 # A game on a busy machine falls behind its frame cap by as much as the
-# machine makes it, so what it shows late is no fault while its picture still
-# changes; a picture that has stood still this long is a game that stopped.
-STILL_SECONDS = 20.0
-# The most a game still moving may take on a loaded machine to show what is
-# awaited: "Game Over" (some 5 s at the cap for a game left alone, its fade
-# 4 s more), or anything else (a second or two).
-GAME_OVER_SECONDS = 90.0
-SCREEN_SECONDS = 60.0
+# machine makes it (under Wine on a loaded machine, to 5 frames a second), so
+# what it shows late is no fault while its picture still changes; a picture
+# that has stood still this long (a start-up included) is a game that stopped.
+STILL_SECONDS = 30.0
+# The most a game still moving may take to show what is awaited: "Game Over"
+# (317 frames for a game left alone, some 5 s at the cap), or anything else
+# (the longest, the 251 frames of the fade after it).
+GAME_OVER_SECONDS = 240.0
+SCREEN_SECONDS = 120.0
 
 
 def wait_for(what, condition, timeout=20.0, interval=0.05, moving=None):
