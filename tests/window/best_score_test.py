@@ -95,11 +95,10 @@ class Game:
         x.press_until("the title to fade", lambda: not self.title_shown(self.shot()))
         # Away from the Santas, so that none of them jumps.
         x.move_to(self.cx + 600, self.cy + 60)
-        self.wait_screen("the game", self.game_shown)
-        started = time.monotonic()
 
         # A caption read before a screenshot that shows all five Santas still
         # walking was read far from the game's end: it must not have changed.
+        # The first look at the game is one, however slowly the test looks.
         in_game = []
 
         def look():
@@ -108,6 +107,8 @@ class Game:
             if self.game_shown(shot) and self.all_santas_shown(shot):
                 in_game.append(caption)
             return shot
+        self.wait_screen("the game", self.game_shown, take=look)
+        started = time.monotonic()
         self.wait_screen('"Game Over"', self.game_over_shown, x.GAME_OVER_SECONDS, look)
         check(in_game, "never saw all five Santas in the game")
         changed = [c for c in in_game if c != before]
