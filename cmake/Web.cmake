@@ -52,7 +52,8 @@ function(yule_web_site game)
     ${page_files} ${icons})
   # The .wasm is made by the game's link, which names no rule for it: the
   # site waits for the game's target instead.
-  set(site_files ${page_site_files} $<TARGET_FILE:${game}> $<TARGET_FILE_DIR:${game}>/${game}.wasm)
+  set(site_files ${page_site_files} $<TARGET_FILE:${game}> $<TARGET_FILE_DIR:${game}>/${game}.wasm
+    $<TARGET_FILE:yuletrain_mix>)
   # The worker keeps exactly the files copied here, whatever they are.
   set(file_list ${CMAKE_CURRENT_BINARY_DIR}/site_files.txt)
   file(GENERATE OUTPUT ${file_list} CONTENT "$<JOIN:${site_files},\n>\n")
@@ -62,7 +63,7 @@ function(yule_web_site game)
     COMMAND ${CMAKE_COMMAND} -E copy ${site_files} ${YULE_SITE_DIR}
     COMMAND ${CMAKE_COMMAND} -DFILE_LIST=${file_list} -DWORKER=${worker}
             -DOUTPUT=${YULE_SITE_DIR}/sw.js -P ${PROJECT_SOURCE_DIR}/cmake/WebWorker.cmake
-    DEPENDS ${game} ${page_site_files} ${worker} ${PROJECT_SOURCE_DIR}/cmake/WebWorker.cmake
+    DEPENDS ${game} yuletrain_mix ${page_site_files} ${worker} ${PROJECT_SOURCE_DIR}/cmake/WebWorker.cmake
     COMMENT "Putting the site together in ${YULE_SITE_DIR}"
     VERBATIM)
 endfunction()

@@ -1,6 +1,8 @@
-// The mixer as tools and tests drive it without a device.
+// The mixer as tools and tests drive it without a device, and as a host
+// drives a copy of it on another thread (a browser's audio thread).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,5 +33,38 @@ ModulePosition modulePosition();
 // Why the last loadModule refused its module, in words fit for a log; empty
 // after one it accepted.
 std::string moduleRefusal();
+
+// ---------------------------------------------------------------- a copy elsewhere
+
+// Every call that changes what the mix will be, as made: obeyed in the same
+// order by another mixer, it makes that one the same as this one.
+enum class SoundCall : int32_t {
+  Wave,          // soundFromWave(sound, bytes, size)
+  Frequency,     // setSoundFrequency(sound, value)
+  Play,          // playSound(sound)
+  Free,          // freeSound(sound)
+  Module,        // loadModule(bytes, size)
+  PlayModule,    // playModule()
+  ModuleVolume,  // setModuleVolume(value)
+  StopModule,    // stopModule()
+  Mute,          // muteAudio(value)
+  Hold,          // holdAudio(value)
+  Reset,         // resetAudio()
+};
+// The bytes are the caller's, good only during the relay's call.
+struct SoundOrder {
+  SoundCall call = SoundCall::Reset;
+  int32_t sound = 0;
+  int32_t value = 0;
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+};
+using SoundRelay = void (*)(const SoundOrder&);
+// Hands every such call to `relay` too, once this mixer has taken it, on the
+// caller's thread; nullptr stops it.
+void relaySounds(SoundRelay relay);
+// Carries out an order as the call it stands for does; an order for no
+// call we know does nothing.
+void obey(const SoundOrder& order);
 
 }  // namespace platform

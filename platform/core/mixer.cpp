@@ -3,6 +3,7 @@
 // the game's calls stay lock-free to their callers.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -60,6 +61,13 @@ std::mutex mixerMutex;
 struct MixerLock {
   std::lock_guard<std::mutex> hold{mixerMutex};
 };
+
+std::atomic<SoundRelay> relay{nullptr};
+
+void pass(SoundCall call, int32_t sound = 0, int32_t value = 0, const uint8_t* bytes = nullptr,
+          size_t size = 0) {
+  if (const SoundRelay r = relay.load()) r(SoundOrder{call, sound, value, bytes, size});
+}
 
 uint64_t incrementFor(int32_t rate) { return (uint64_t(uint32_t(rate)) << 32) / uint64_t(MixRate); }
 
@@ -227,8 +235,11 @@ bool soundVoiceActive(int32_t sound) {
 }
 
 void resetAudio() {
-  MixerLock g;
-  releaseLocked();
+  {
+    MixerLock g;
+    releaseLocked();
+  }
+  pass(SoundCall::Reset);
 }
 
 // ---------------------------------------------------------------- probes
@@ -271,38 +282,49 @@ int32_t soundFromWave(int32_t sound, const uint8_t* image, size_t size) {
   if (sound < 0) return 0;
   Sound made;
   const bool ok = readWave(image, size, made);
-  MixerLock g;
-  audio.sounds.erase(sound);
-  if (!ok) return 0;
-  audio.sounds.emplace(sound, std::move(made));
-  return 1;
+  {
+    MixerLock g;
+    audio.sounds.erase(sound);
+    if (ok) audio.sounds.emplace(sound, std::move(made));
+  }
+  pass(SoundCall::Wave, sound, 0, image, size);
+  return ok ? 1 : 0;
 }
 
 void setSoundFrequency(int32_t sound, int32_t samplesPerSecond) {
-  MixerLock g;
-  const auto it = audio.sounds.find(sound);
-  if (it == audio.sounds.end()) return;
-  it->second.rate = std::clamp(samplesPerSecond, MinRate, MaxRate);
-  it->second.increment = incrementFor(it->second.rate);
+  {
+    MixerLock g;
+    const auto it = audio.sounds.find(sound);
+    if (it == audio.sounds.end()) return;
+    it->second.rate = std::clamp(samplesPerSecond, MinRate, MaxRate);
+    it->second.increment = incrementFor(it->second.rate);
+  }
+  pass(SoundCall::Frequency, sound, samplesPerSecond);
 }
 
 void playSound(int32_t sound) {
-  MixerLock g;
-  const auto it = audio.sounds.find(sound);
-  if (it == audio.sounds.end()) return;
-  Sound& s = it->second;
-  if (!s.playing) {
-    s.position = 0;
-    s.playing = true;
-  } else if (s.fadeLeft == 0) {
-    s.fadeLeft = ReplayFadeFrames;
+  {
+    MixerLock g;
+    const auto it = audio.sounds.find(sound);
+    if (it == audio.sounds.end()) return;
+    Sound& s = it->second;
+    if (!s.playing) {
+      s.position = 0;
+      s.playing = true;
+    } else if (s.fadeLeft == 0) {
+      s.fadeLeft = ReplayFadeFrames;
+    }
+    ++s.plays;
   }
-  ++s.plays;
+  pass(SoundCall::Play, sound);
 }
 
 void freeSound(int32_t sound) {
-  MixerLock g;
-  audio.sounds.erase(sound);
+  {
+    MixerLock g;
+    audio.sounds.erase(sound);
+  }
+  pass(SoundCall::Free, sound);
 }
 
 // ---------------------------------------------------------------- soundtrack
@@ -331,42 +353,103 @@ int32_t loadModule(const uint8_t* module, int32_t length) {
                                                          : xm::load(module, size_t(length), read);
   std::unique_ptr<xm::Player> player;
   if (refusal.empty()) player = std::make_unique<xm::Player>(std::move(read));
-  MixerLock g;
-  std::swap(audio.player, player);  // the old player goes once the lock is let go
-  audio.refusal = std::move(refusal);
-  audio.playing = false;
-  audio.step = FullStep;
-  return audio.player ? 1 : 0;
+  const bool accepted = player != nullptr;
+  {
+    MixerLock g;
+    std::swap(audio.player, player);  // the old player goes once the lock is let go
+    audio.refusal = std::move(refusal);
+    audio.playing = false;
+    audio.step = FullStep;
+  }
+  pass(SoundCall::Module, 0, 0, module, length > 0 ? size_t(length) : 0);
+  return accepted ? 1 : 0;
 }
 
 void playModule() {
-  MixerLock g;
-  if (!audio.player || audio.playing) return;
-  audio.player->start();
-  audio.playing = true;
+  {
+    MixerLock g;
+    if (!audio.player || audio.playing) return;
+    audio.player->start();
+    audio.playing = true;
+  }
+  pass(SoundCall::PlayModule);
 }
 
 void setModuleVolume(int32_t level) {
-  MixerLock g;
-  if (!audio.player) return;
-  audio.step = std::clamp(level, 0, 100) * FullStep / 100;
+  {
+    MixerLock g;
+    if (!audio.player) return;
+    audio.step = std::clamp(level, 0, 100) * FullStep / 100;
+  }
+  pass(SoundCall::ModuleVolume, 0, level);
 }
 
 void stopModule() {
-  MixerLock g;
-  audio.playing = false;
+  {
+    MixerLock g;
+    audio.playing = false;
+  }
+  pass(SoundCall::StopModule);
 }
 
 // ---------------------------------------------------------------- mixer
 
 void muteAudio(int32_t on) {
-  MixerLock g;
-  audio.muted = on != 0;
+  {
+    MixerLock g;
+    audio.muted = on != 0;
+  }
+  pass(SoundCall::Mute, 0, on);
 }
 
 void holdAudio(int32_t on) {
-  MixerLock g;
-  audio.held = on != 0;
+  {
+    MixerLock g;
+    audio.held = on != 0;
+  }
+  pass(SoundCall::Hold, 0, on);
+}
+
+// ---------------------------------------------------------------- a copy elsewhere
+
+void relaySounds(SoundRelay to) { relay.store(to); }
+
+void obey(const SoundOrder& o) {
+  switch (o.call) {
+    case SoundCall::Wave:
+      soundFromWave(o.sound, o.bytes, o.size);
+      break;
+    case SoundCall::Frequency:
+      setSoundFrequency(o.sound, o.value);
+      break;
+    case SoundCall::Play:
+      playSound(o.sound);
+      break;
+    case SoundCall::Free:
+      freeSound(o.sound);
+      break;
+    case SoundCall::Module:
+      loadModule(o.bytes, o.size <= size_t(INT32_MAX) ? int32_t(o.size) : 0);
+      break;
+    case SoundCall::PlayModule:
+      playModule();
+      break;
+    case SoundCall::ModuleVolume:
+      setModuleVolume(o.value);
+      break;
+    case SoundCall::StopModule:
+      stopModule();
+      break;
+    case SoundCall::Mute:
+      muteAudio(o.value);
+      break;
+    case SoundCall::Hold:
+      holdAudio(o.value);
+      break;
+    case SoundCall::Reset:
+      resetAudio();
+      break;
+  }
 }
 
 }  // namespace platform

@@ -1,22 +1,34 @@
-// Sound in a browser: the page's AudioContext pulls the shared mixer, which
-// mixes the soundtrack with the effects as on every host.
-#include <emscripten.h>
+// Sound in a browser: the mix is made on the page's audio thread, by a copy
+// of the shared mixer (platform/web/mix) that the game's sound calls are
+// relayed to as they are made. The mixer here takes every call too, so each
+// answers the game as on every host; nothing here is ever mixed.
+#include <algorithm>
+#include <cstdint>
 
 #include "platform/core/audio_mixer.h"
 #include "platform/platform.h"
+#include "platform/web/audio.h"
 #include "platform/web/host_js.h"
 
 namespace platform {
+namespace {
+
+void relayToPage(const SoundOrder& o) {
+  const int32_t size = int32_t(std::min<size_t>(o.size, INT32_MAX));
+  yule_relaySound(int32_t(o.call), o.sound, o.value, o.bytes, size);
+}
+
+}  // namespace
 
 // A page without WebAudio still plays, silently: the game needs no sound.
 int32_t initSound() {
-  yule_openAudio(MixRate);
+  if (yule_openAudio(MixRate) != 0) relaySounds(relayToPage);
   return 1;
 }
 
-}  // namespace platform
-
-// The page's audio callback: `frames` stereo frames of the mix.
-extern "C" EMSCRIPTEN_KEEPALIVE void yule_renderAudio(int16_t* stereo, int32_t frames) {
-  platform::renderAudio(stereo, frames);
+void closeSound() {
+  relaySounds(nullptr);
+  yule_closeAudio();
 }
+
+}  // namespace platform

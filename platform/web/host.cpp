@@ -18,6 +18,7 @@
 #include "platform/core/screen.h"
 #include "platform/core/seed_text.h"
 #include "platform/platform.h"
+#include "platform/web/audio.h"
 #include "platform/web/host_js.h"
 
 namespace platform {
@@ -118,7 +119,7 @@ void startPlatform() {
 void stopPlatform() {
   closeWindow(0);
   resetSprites();
-  yule_closeAudio();
+  closeSound();
   resetAudio();
   const bool page = state.page;
   state = Host{};

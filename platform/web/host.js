@@ -31,8 +31,11 @@ mergeInto(LibraryManager.library, {
     lastTick: 0,
     looping: false,
     audio: null,
-    mixPointer: 0,
-    mixFrames: 0,
+    // The mixer's node on the audio thread, once it is up; until then the
+    // sound calls wait in `orders` (null when there will be no node).
+    mixer: null,
+    orders: null,
+    mostOrders: 4096,
 
     // Where the picture lies, in device pixels: its corner and the device
     // pixels per picture pixel.
@@ -174,32 +177,31 @@ mergeInto(LibraryManager.library, {
       H.canvas.addEventListener('touchstart', function(e) { e.preventDefault(); }, {passive: false});
     },
 
-    // The mix is made here, by the game's own mixer in WebAssembly, a block
-    // at a time as the worklet asks for it; the worklet only plays it. What
-    // a frame starts is mixed into the next block asked for, behind what is
-    // queued: at most Queued frames (17 ms) and one render quantum (3 ms),
-    // before the context's own latency. A suspended (hidden) page asks for
-    // nothing.
-    sendMix: function(node, frames) {
+    // One of the game's sound calls for the audio thread's mixer, stamped
+    // with the context's frame when it was posted, so the worklet can tell
+    // how long it waited: [call, sound, value, bytes, frame].
+    relay: function(order) {
       var H = YuleHost;
-      if (H.mixFrames < frames) {
-        if (H.mixPointer) _free(H.mixPointer);
-        H.mixPointer = _malloc(frames * 4);
-        H.mixFrames = frames;
+      if (H.mixer) {
+        order.push(Math.round(H.audio.currentTime * H.audio.sampleRate));
+        H.mixer.port.postMessage(order, order[3] ? [order[3].buffer] : []);
+      } else if (H.orders && H.orders.length < H.mostOrders) {
+        order.push(-1);
+        H.orders.push(order);
+      } else if (H.orders) {
+        console.warn('yuletrain: no sound: the mixer did not come up');
+        H.orders = null;
       }
-      Module['_yule_renderAudio'](H.mixPointer, frames);
-      var pcm = HEAP16.slice(H.mixPointer >> 1, (H.mixPointer >> 1) + 2 * frames);
-      node.port.postMessage(pcm, [pcm.buffer]);
     },
 
-    // The worklet's account, for whoever measures the page: the deepest its
-    // queue has been, and the frames it had to play as silence because the
-    // mix came late.
-    noteQueue: function(account) {
+    // The worklet's account, for whoever measures the page: how many stamped
+    // calls it has mixed, the longest any waited for the render quantum that
+    // mixed it (frames), and how many waited 0, 1, ... 7 or more quanta.
+    noteAccount: function(account) {
       var y = typeof window !== 'undefined' && window.yuletrain;
       if (!y) return;
-      y.audioQueue = {deepest: account.deepest, starved: account.starved, played: account.played,
-                      quantum: account.quantum, rate: YuleHost.audio ? YuleHost.audio.sampleRate : 0};
+      account.rate = YuleHost.audio ? YuleHost.audio.sampleRate : 0;
+      y.audioAccount = account;
     },
 
     workletUrl: function() {
@@ -207,57 +209,90 @@ mergeInto(LibraryManager.library, {
       return URL.createObjectURL(new Blob([code], {type: 'application/javascript'}));
     },
 
-    // Runs in the audio thread's own scope: plays the queued blocks of
-    // 16-bit stereo, asks for more before they run out, and plays silence
-    // when none has come. Each request carries its account (see noteQueue).
+    // The mixer's WebAssembly, from beside the game's.
+    mixUrl: function() {
+      return typeof locateFile === 'function' ? locateFile('yuletrain-mix.wasm') : 'yuletrain-mix.wasm';
+    },
+
+    // Runs in the audio thread's own scope: the mixer program (its bytes
+    // come with the node) obeys each call as it arrives and mixes one render
+    // quantum at a time, so a call is heard from the next quantum on.
     mixProcessor: function() {
-      var Block = 256, Queued = 768;
+      var AccountEvery = 64;  // quanta, about 0.2 s
+      // The program asks its host for nothing it needs: anything it imports
+      // answers 0, and leaving the program is an error.
+      function imports(module) {
+        var all = {};
+        WebAssembly.Module.imports(module).forEach(function(i) {
+          if (i.kind !== 'function') return;
+          all[i.module] = all[i.module] || {};
+          all[i.module][i.name] = i.name === 'proc_exit' || i.name === 'abort'
+              ? function() { throw new Error('the mixer stopped (' + i.name + ')'); }
+              : function() { return 0; };
+        });
+        return all;
+      }
       class YuleMix extends AudioWorkletProcessor {
-        constructor() {
+        constructor(options) {
           super();
-          this.blocks = [];
-          this.at = 0;
-          this.queued = 0;
-          this.asked = 0;
+          var module = new WebAssembly.Module(options.processorOptions.wasm);
+          this.mix = new WebAssembly.Instance(module, imports(module)).exports;
+          if (this.mix._initialize) this.mix._initialize();
+          this.out = 0;
+          this.outFrames = 0;
+          this.pcm = null;
+          this.stamp = -1;  // the earliest stamp among calls since the last quantum
+          this.calls = 0;
           this.deepest = 0;
-          this.starved = 0;
+          this.waited = [0, 0, 0, 0, 0, 0, 0, 0];
           this.played = 0;
-          this.fed = false;
+          this.quanta = 0;
           var self = this;
-          this.port.onmessage = function(event) {
-            self.blocks.push(event.data);
-            self.queued += event.data.length / 2;
-            self.asked = Math.max(0, self.asked - event.data.length / 2);
-            self.deepest = Math.max(self.deepest, self.queued);
-            self.fed = true;
-          };
+          this.port.onmessage = function(event) { self.obey(event.data); };
+        }
+        obey(order) {
+          var bytes = order[3], room = 0;
+          if (bytes) {
+            room = this.mix.yule_mixRoom(bytes.length);
+            if (!room) return;
+            new Uint8Array(this.mix.memory.buffer, room, bytes.length).set(bytes);
+          }
+          this.mix.yule_mixObey(order[0], order[1], order[2], room, bytes ? bytes.length : 0);
+          var stamp = order[4];
+          if (stamp < 0) return;
+          this.calls += 1;
+          if (this.stamp < 0 || stamp < this.stamp) this.stamp = stamp;
+        }
+        account(frame, frames) {
+          if (this.stamp >= 0) {
+            var wait = Math.max(0, frame - this.stamp);
+            this.deepest = Math.max(this.deepest, wait);
+            this.waited[Math.min(7, Math.floor(wait / frames))] += 1;
+            this.stamp = -1;
+          }
+          this.played += frames;
+          if (++this.quanta % AccountEvery === 0)
+            this.port.postMessage({calls: this.calls, deepest: this.deepest, waited: this.waited,
+                                   played: this.played, quantum: frames});
         }
         process(inputs, outputs) {
-          var left = outputs[0][0], right = outputs[0][1];
-          this.played += left.length;
-          for (var i = 0; i < left.length; ++i) {
-            var block = this.blocks[0];
-            if (!block) {
-              left[i] = right[i] = 0;
-              if (this.fed) this.starved += 1;
-              continue;
-            }
-            left[i] = block[this.at] / 32768;
-            right[i] = block[this.at + 1] / 32768;
-            this.at += 2;
-            this.queued -= 1;
-            if (this.at >= block.length) {
-              this.blocks.shift();
-              this.at = 0;
-            }
+          var left = outputs[0][0], right = outputs[0][1], frames = left.length;
+          if (this.outFrames < frames) {
+            this.out = this.mix.yule_mixRoom(frames * 4);
+            this.outFrames = frames;
+            this.pcm = null;
           }
-          var wanted = Queued - this.queued - this.asked;
-          if (wanted >= Block) {
-            wanted -= wanted % Block;
-            this.asked += wanted;
-            this.port.postMessage({frames: wanted, deepest: this.deepest, starved: this.starved,
-                                   played: this.played, quantum: left.length});
+          if (!this.out) return true;  // no room for the mix: silence
+          this.mix.yule_mixRender(this.out, frames);
+          // A view lasts until the program's memory grows.
+          if (!this.pcm || this.pcm.buffer !== this.mix.memory.buffer)
+            this.pcm = new Int16Array(this.mix.memory.buffer, this.out, 2 * this.outFrames);
+          var pcm = this.pcm;
+          for (var i = 0; i < frames; ++i) {
+            left[i] = pcm[2 * i] / 32768;
+            right[i] = pcm[2 * i + 1] / 32768;
           }
+          this.account(currentFrame, frames);
           return true;
         }
       }
@@ -498,29 +533,45 @@ mergeInto(LibraryManager.library, {
     if (window.yuletrain) window.yuletrain.ended = true;
   },
 
-  yule_openAudio__deps: ['$YuleHost', 'malloc'],
+  yule_openAudio__deps: ['$YuleHost'],
   yule_openAudio: function(rate) {
     var H = YuleHost;
     if (H.audio) return 1;
     if (typeof window === 'undefined' || typeof AudioContext === 'undefined') return 0;
     try {
-      H.audio = new AudioContext({sampleRate: rate, latencyHint: 'interactive'});
+      // The smallest buffer the browser holds safe for the device: Chromium
+      // gives 'interactive' a 10 ms buffer and 32 ms more at the output where
+      // it takes 3 ms and 8 ms, which leaves an effect little of its 50 ms.
+      H.audio = new AudioContext({sampleRate: rate, latencyHint: 0});
     } catch (e) {
       console.warn('yuletrain: no sound:', e);
       return 0;
     }
-    H.audio.audioWorklet.addModule(H.workletUrl()).then(function() {
-      if (!H.audio) return;
-      var node = new AudioWorkletNode(H.audio, 'yule-mix',
-                                      {numberOfInputs: 0, outputChannelCount: [2]});
-      node.port.onmessage = function(event) {
-        H.noteQueue(event.data);
-        H.sendMix(node, event.data.frames);
-      };
-      node.connect(H.audio.destination);
+    H.orders = [];
+    var context = H.audio;
+    var wasm = fetch(H.mixUrl()).then(function(response) {
+      if (!response.ok) throw new Error('the mixer could not be fetched: ' + response.status);
+      return response.arrayBuffer();
+    });
+    Promise.all([wasm, context.audioWorklet.addModule(H.workletUrl())]).then(function(got) {
+      // Calls were lost while it came: better silence than a wrong mix.
+      if (H.audio !== context || !H.orders) return;
+      var node = new AudioWorkletNode(context, 'yule-mix', {
+        numberOfInputs: 0, outputChannelCount: [2], processorOptions: {wasm: got[0]}});
+      node.port.onmessage = function(event) { H.noteAccount(event.data); };
+      node.onprocessorerror = function() { console.warn('yuletrain: no sound: the mixer stopped'); };
+      node.connect(context.destination);
+      var waiting = H.orders;
+      H.orders = null;
+      waiting.forEach(function(order) {
+        node.port.postMessage(order, order[3] ? [order[3].buffer] : []);
+      });
       H.mixer = node;
       if (window.yuletrain) window.yuletrain.audioNode = node;
-    }).catch(function(e) { console.warn('yuletrain: no sound:', e); });
+    }).catch(function(e) {
+      if (H.audio === context) H.orders = null;
+      console.warn('yuletrain: no sound:', e);
+    });
     return 1;
   },
 
@@ -530,7 +581,14 @@ mergeInto(LibraryManager.library, {
     if (!H.audio) return;
     if (H.mixer) H.mixer.disconnect();
     H.mixer = null;
+    H.orders = null;
     H.audio.close();
     H.audio = null;
+  },
+
+  yule_relaySound__deps: ['$YuleHost'],
+  yule_relaySound: function(call, sound, value, bytes, size) {
+    var copy = bytes && size > 0 ? HEAPU8.slice(bytes, bytes + size) : null;
+    YuleHost.relay([call, sound, value, copy]);
   },
 });

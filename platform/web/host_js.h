@@ -50,9 +50,13 @@ uint8_t* yule_takeWatchedReplay(int32_t* size);
 // The game has ended: the page says so and offers another.
 void yule_gameEnded();
 
-// Audio: the page's AudioContext (at `rate`), which pulls yule_renderAudio;
-// 1 when sound can be heard now or after the first gesture.
+// Audio: the page's AudioContext (at `rate`) and the mixer on its audio
+// thread; 1 when sound can be heard now or after the first gesture.
 int32_t yule_openAudio(int32_t rate);
 void yule_closeAudio();
+// Hands the audio thread's mixer one sound call (a SoundCall and its
+// arguments; `bytes` copied); calls made before it is up wait for it.
+void yule_relaySound(int32_t call, int32_t sound, int32_t value, const uint8_t* bytes,
+                     int32_t size);
 
 }  // extern "C"

@@ -13,11 +13,11 @@
 //      them starts the sound;
 //   3. the title music, past its loop point, is the desktop's: found in the
 //      desktop's rendering by cross-correlation, its level and third-octave
-//      spectrum measured against it; what the page queues ahead of an
-//      effect (the worklet's deepest queue and its render quantum, beside
-//      the context's latencies); a click on the large Santa darkens the
+//      spectrum measured against it; a click on the large Santa darkens the
 //      screen, then the game is on, and the start fade leaves silence;
-//   4. the cursor on the front Santa makes it jump;
+//   4. the cursor on the front Santa makes it jump, and its sound is mixed
+//      promptly: the longest any sound call waited for the audio thread's
+//      mixer, and its render quantum, beside the context's latencies;
 //   5. left alone, the game ends: "Game Over", the fade, the title again,
 //      whose music stops while the page is hidden and plays when shown;
 //   6. Escape, pressed and let go, ends the game: the page says so and the
@@ -174,8 +174,8 @@ const TitleFrames = LoopPoint + 2 * 44100;
 // measure 0 here; a different player of the same notes does not: the oracle
 // test finds libxmp 1.5 dB and libopenmpt 3.2 dB (medians) away from ours in
 // third-octave bands, so a median above 0.5 dB, or a 95th percentile above
-// 1 dB, is another sound. A late block is a gap in the page's output, which
-// the comparison steps over: 90 % of the windows without one must be found,
+// 1 dB, is another sound. Should the page's output ever have a gap, the
+// comparison steps over it: 90 % of the windows without one must be found,
 // and at least 100 (9 s), however busy the machine.
 function checkTitleMusic(heard, desktop) {
   const r = compareMusic(heard, desktop);
@@ -194,34 +194,34 @@ function checkTitleMusic(heard, desktop) {
     `the page's title music sounds unlike the desktop's: third-octave distance ` +
     `${r.distanceMedian.toFixed(2)} dB median, ${r.distance95.toFixed(2)} dB at 95 %`);
   console.log(`the title's music: ${r.placed.length} of ${clean} windows of 93 ms found in the desktop's ` +
-              `(${afterLoop} past the loop point; ${r.skipped} with a late block's gap stepped over); level ` +
+              `(${afterLoop} past the loop point; ${r.skipped} with a gap or silence stepped over); level ` +
               `${r.level.toFixed(2)} dB, 95 % of windows within ${level95.toFixed(2)} dB; third-octave ` +
               `distance ${r.distanceMedian.toFixed(2)} dB median, ${r.distance95.toFixed(2)} dB at 95 %`);
 }
 
-const audioQueue = (s) => s.page.evaluate(() => {
+const audioAccount = (s) => s.page.evaluate(() => {
   const c = window.yuletrain.audioNode.context;
-  return { ...window.yuletrain.audioQueue, base: c.baseLatency || 0, output: c.outputLatency || 0 };
+  return { ...window.yuletrain.audioAccount, base: c.baseLatency || 0, output: c.outputLatency || 0 };
 });
 
-// What the page's audio takes from a frame to the ear: what can be queued
-// ahead of the frame's mix and one render quantum, which are the page's
-// doing, then the context's base latency and its output's, which are the
-// browser's and the device's. The page's share must stay within 25 ms,
-// half the 50 ms in which an effect must be heard; the rest is told. A block
-// late enough to be heard as a gap shows as frames played as silence, since
-// `since` was read.
-async function checkEffectLatency(s, since) {
-  const a = await audioQueue(s);
-  check(a.rate > 0 && a.deepest > 0, 'the worklet told no queue depth');
+// What the page's audio takes from a frame to the ear: the longest a sound
+// call of the frame waited for the audio thread's mixer, and the render
+// quantum it was mixed in, which are the page's doing; then the context's
+// base latency and its output's, which are the browser's and the device's.
+// All of it must stay within the 50 ms in which an effect must be heard.
+async function checkEffectLatency(s) {
+  const a = await h.waitFor('the mixer\'s account of the jump', async () => {
+    const got = await audioAccount(s);
+    return got.rate > 0 && got.calls > 0 ? got : null;
+  }, 10000);
   const ours = 1000 * (a.deepest + a.quantum) / a.rate;
   const total = ours + 1000 * (a.base + a.output);
-  console.log(`an effect is heard ${total.toFixed(1)} ms after its frame at the most: the worklet's deepest ` +
-              `queue ${a.deepest} frames and a quantum of ${a.quantum} (${ours.toFixed(1)} ms), the base ` +
-              `latency ${(1000 * a.base).toFixed(1)} ms and the output's ${(1000 * a.output).toFixed(1)} ms; ` +
-              `${a.starved - since.starved} frames played as silence for a late block in the title's ` +
-              `${((a.played - since.played) / a.rate).toFixed(1)} s`);
-  check(ours <= 25, `the page's queue holds an effect back ${ours.toFixed(1)} ms`);
+  console.log(`an effect is heard ${total.toFixed(1)} ms after its frame at the most: the longest of ` +
+              `${a.calls} sound calls waited ${a.deepest} frames for a quantum of ${a.quantum} ` +
+              `(${ours.toFixed(1)} ms), the base latency ${(1000 * a.base).toFixed(1)} ms and the ` +
+              `output's ${(1000 * a.output).toFixed(1)} ms; the first call of each quantum waited 0, 1, ... 7 ` +
+              `or more quanta so many times: ${a.waited.join(', ')}`);
+  check(total <= 50, `an effect is heard ${total.toFixed(1)} ms after its frame`);
 }
 
 const audioState = (s) => s.page.evaluate(() => window.yuletrain.audioNode?.context.state);
@@ -352,12 +352,19 @@ async function checkSilenceAfterFade(s) {
   console.log('after the start fade: half a second of silence');
 }
 
+// The jump is seen, and heard: the game is silent until then.
 async function frontSantaJumps(s) {
   check(!frontSantaUp(await s.shot()), 'the front Santa is up before any touch');
+  const from = await tappedFrames(s);
   await s.moveGame(300, 290);
   await s.waitScreen('the front Santa in the air', frontSantaUp, 10000);
   await s.moveGame(600, 60);  // the sky: nothing jumps again
-  console.log('the cursor on the front Santa made it jump');
+  const to = (await tappedFrames(s)) + 4410;
+  await s.page.waitForFunction((end) => window.audioTap.frames >= end, { timeout: 20000 }, to);
+  const heard = await tapped(s, from, to);
+  const loudest = heard.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+  check(loudest > 0.01, `the jump was not heard: a peak of ${loudest}`);
+  console.log(`the cursor on the front Santa made it jump, heard at a peak of ${loudest.toFixed(2)}`);
 }
 
 async function gameEnds(s) {
@@ -479,19 +486,16 @@ async function main() {
     await silentUntilGesture(s);
     await clicksOutsideStartNothing(s);
     await soundAfterGesture(s);
-    const queueAtStart = await audioQueue(s);
-    // The title music a second past its loop point; a late block's gap
-    // holds the music back by as long.
+    // The title music a second past its loop point.
     await s.page.waitForFunction((least) => {
       const first = window.audioTap.blocks.findIndex((b) => b.some((v) => v !== 0));
-      const gaps = window.yuletrain.audioQueue?.starved ?? 0;
-      return first >= 0 && window.audioTap.frames >= first * 128 + gaps + least;
+      return first >= 0 && window.audioTap.frames >= first * 128 + least;
     }, { timeout: 90000, polling: 250 }, TitleFrames);
-    await checkEffectLatency(s, queueAtStart);
     const titleHeard = Float32Array.from(await tapped(s, 0, await tappedFrames(s)));
     const checkFade = await startGame(s);
     await checkSilenceAfterFade(s);
     await frontSantaJumps(s);
+    await checkEffectLatency(s);
     await gameEnds(s);
     checkFade();
     checkTitleMusic(titleHeard, desktopTitle(renderAudio, workdir));

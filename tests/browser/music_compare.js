@@ -1,7 +1,7 @@
 // Compares music a page put out with the desktop's rendering of the same
 // seconds, as a listener would: its level, its timbre, and where it goes at
-// the loop. A busy machine can be late with a block, which the page plays as
-// a gap of silence and the music then goes on where it was: the heard music
+// the loop. Should the page's output ever have a gap of silence after which
+// the music goes on where it was, the comparison holds: the heard music
 // is found in the desktop's by cross-correlation, window by window, each
 // window at the same offset as the last or, after a gap, further on.
 'use strict';
