@@ -54,7 +54,7 @@ stage_took
 stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYULE_WERROR=ON -DYULE_BENCH=OFF \
   -DYULE_SANITIZE=address,undefined >/dev/null
-cmake --build build/asan --target unit_tests core_tests
+cmake --build build/asan --target unit_tests core_tests web_text_tests
 ctest --test-dir build/asan --output-on-failure -j 2 -L unit
 stage_took
 

@@ -85,7 +85,6 @@ struct Host {
   // in fullscreen, where the cursor is still measured with it.
   Point windowFrame{0, 0};
   bool repaint = true;
-  PresentObserver presentObserver = nullptr;
   // After this many presented frames the game stops where it stands, its
   // picture kept in the window until a close request (0: never).
   int64_t frameLimit = 0;
@@ -363,7 +362,6 @@ void stopPlatform() {
   finishSaves();
   if (state.classMade) UnregisterClassW(WindowClass, state.instance);
   releaseClock();
-  const PresentObserver observer = state.presentObserver;
   state.classMade = false;
   state.started = false;
   state.closeRequested = false;
@@ -375,7 +373,6 @@ void stopPlatform() {
   state.windowScale = 1;
   state.fullscreen = false;
   state.windowFrame = {0, 0};
-  state.presentObserver = observer;
   host::releaseConsoleEnd();
 }
 
@@ -439,8 +436,7 @@ int32_t setFrameCap(int32_t fps) {
 void presentFrame() {
   showFrame();
   if (state.frameLimit > 0 && ++state.presented >= state.frameLimit) holdFrame();
-  const uint64_t end = state.pacer.wait(state.clock);
-  if (state.presentObserver != nullptr) state.presentObserver(end);
+  state.pacer.wait(state.clock);
 }
 
 int32_t pollWindowEvent() {
@@ -545,17 +541,6 @@ int16_t GetAsyncKeyState(int32_t virtualKey) {
   takeInputMessages();
   const int physical = GetSystemMetrics(SM_SWAPBUTTON) != 0 ? VK_RBUTTON : VK_LBUTTON;
   return state.leftButton.query((::GetAsyncKeyState(physical) & 0x8000) != 0);
-}
-
-// ---------------------------------------------------------------- observers
-
-void setPresentObserver(PresentObserver observer) { state.presentObserver = observer; }
-
-void showFrameOnly() { showFrame(); }
-
-uint64_t counterFrequency() {
-  LARGE_INTEGER frequency;
-  return QueryPerformanceFrequency(&frequency) ? uint64_t(frequency.QuadPart) : 0;
 }
 
 }  // namespace platform

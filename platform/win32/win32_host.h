@@ -1,5 +1,4 @@
-// What the Windows host's files share beyond the game's contract, and what
-// the host offers tests and the bench.
+// What the Windows host's files share beyond the game's contract.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +17,6 @@ void finishSaves();
 // A close request from outside the window's messages (the console's Ctrl+C,
 // the session's end); any thread may make it.
 void requestClose();
-
-// Called at the end of every presentFrame with the performance counter at
-// which its wait ended (counterFrequency() ticks a second).
-using PresentObserver = void (*)(uint64_t counter);
-void setPresentObserver(PresentObserver observer);
-uint64_t counterFrequency();
-// The copy of presentFrame, without its wait for the frame cap.
-void showFrameOnly();
 
 namespace host {
 
