@@ -245,7 +245,6 @@ mergeInto(LibraryManager.library, {
           this.calls = 0;
           this.deepest = 0;
           this.waited = [0, 0, 0, 0, 0, 0, 0, 0];
-          this.played = 0;
           this.quanta = 0;
           var self = this;
           this.port.onmessage = function(event) { self.obey(event.data); };
@@ -270,10 +269,9 @@ mergeInto(LibraryManager.library, {
             this.waited[Math.min(7, Math.floor(wait / frames))] += 1;
             this.stamp = -1;
           }
-          this.played += frames;
           if (++this.quanta % AccountEvery === 0)
             this.port.postMessage({calls: this.calls, deepest: this.deepest, waited: this.waited,
-                                   played: this.played, quantum: frames});
+                                   quantum: frames});
         }
         process(inputs, outputs) {
           var left = outputs[0][0], right = outputs[0][1], frames = left.length;
