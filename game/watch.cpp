@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/base64url.h"
 #include "game/best_score.h"
 #include "game/shell.h"
 #include "model/records.h"
@@ -12,7 +13,6 @@ namespace game {
 namespace {
 
 constexpr std::string_view LinkKey = "replay=";
-constexpr char Base64Url[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 struct Replays {
   Recorder recorder;
@@ -23,30 +23,6 @@ struct Replays {
 };
 
 Replays replays;
-
-int32_t base64Value(char c) {
-  for (int32_t i = 0; i < 64; ++i)
-    if (Base64Url[i] == c) return i;
-  return -1;
-}
-
-std::optional<std::string> fromBase64Url(std::string_view text) {
-  if (text.size() % 4 == 1) return std::nullopt;
-  std::string bytes;
-  uint32_t bits = 0;
-  int32_t held = 0;
-  for (char c : text) {
-    const int32_t value = base64Value(c);
-    if (value < 0) return std::nullopt;
-    bits = bits << 6 | uint32_t(value);
-    held += 6;
-    if (held >= 8) {
-      held -= 8;
-      bytes.push_back(char(uint8_t(bits >> held)));
-    }
-  }
-  return bytes;
-}
 
 void say(const std::string& line) { std::fprintf(stderr, "yuletrain: %s\n", line.c_str()); }
 
@@ -85,22 +61,6 @@ std::optional<std::string> packedFromLink(std::string_view link) {
   std::string_view text = link.substr(at + LinkKey.size());
   text = text.substr(0, text.find('&'));
   return fromBase64Url(text);
-}
-
-std::string base64Url(std::string_view bytes) {
-  std::string text;
-  uint32_t bits = 0;
-  int32_t held = 0;
-  for (char c : bytes) {
-    bits = bits << 8 | uint8_t(c);
-    held += 8;
-    while (held >= 6) {
-      held -= 6;
-      text.push_back(Base64Url[bits >> held & 63]);
-    }
-  }
-  if (held > 0) text.push_back(Base64Url[bits << (6 - held) & 63]);
-  return text;
 }
 
 std::optional<replay::Replay> loadReplay(const std::string& what, std::string& problem) {

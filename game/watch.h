@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/base64url.h"
 #include "game/options.h"
 #include "game/pass.h"
 #include "game/recording.h"
@@ -17,8 +18,6 @@ namespace game {
 // address fragment, base64url without padding. Takes a whole link, a
 // fragment ("#replay=...") or the bare "replay=..."; nothing for anything else.
 std::optional<std::string> packedFromLink(std::string_view link);
-// The same bytes as a link's text (base64url, no padding).
-std::string base64Url(std::string_view bytes);
 
 // A replay named by the player: a file, or a link (or its fragment).
 // Nothing, with `problem` saying for a player what is wrong.

@@ -4,9 +4,11 @@
 // player) into the insect. Each game is played headless through the same
 // frames the window runs, recorded, and written as <dir>/<name>.ytrp.
 //   scripted_player <dir>
+//   scripted_player <style> <seed> <file>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -148,30 +150,47 @@ bool write(const std::string& path, const std::string& bytes) {
   return bool(file.flush());
 }
 
+// Plays one game in `style` on `seed` and writes its replay to `path`.
+bool playOne(const Style& style, uint32_t seed, const std::string& path) {
+  platform::seedRandom(seed);
+  game::setFirstStartupValues();
+  game::setRemainingStartupValues();
+  Player player{style};
+  game::Recorder recorder;
+  bool finished = false;
+  for (int32_t frame = 0; frame < 61 * 60 * 30 && !finished; ++frame) {
+    const game::PassInput input = player.next();
+    finished = recorder.take(input, game::runFrame(input));
+  }
+  const game::replay::Replay& replay = recorder.finished();
+  std::printf("%s: %u frames, score %d\n", path.c_str(), replay.frameCount, replay.finalScore);
+  return finished && write(path, game::replay::encode(replay));
+}
+
+const Style* styleNamed(const std::string& name) {
+  for (const Style& style : styles)
+    if (name == style.name) return &style;
+  return nullptr;
+}
+
 }  // namespace
 
+// scripted_player <dir>: the kept games, on the kept seed.
+// scripted_player <style> <seed> <file>: one game, on a seed the board gave.
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: scripted_player <dir>\n");
+  const Style* one = argc == 4 ? styleNamed(argv[1]) : nullptr;
+  if (argc != 2 && !one) {
+    std::fprintf(stderr,
+                 "usage: scripted_player <dir>\n       scripted_player <style> <seed> <file>\n");
     return 2;
   }
-  bool ok = true;
   game::startHidden();
-  for (const Style& style : styles) {
-    platform::seedRandom(20261224);
-    game::setFirstStartupValues();
-    game::setRemainingStartupValues();
-    Player player{style};
-    game::Recorder recorder;
-    bool finished = false;
-    for (int32_t frame = 0; frame < 61 * 60 * 30 && !finished; ++frame) {
-      const game::PassInput input = player.next();
-      finished = recorder.take(input, game::runFrame(input));
-    }
-    const game::replay::Replay& replay = recorder.finished();
-    const std::string path = std::string(argv[1]) + "/" + style.name + ".ytrp";
-    ok = finished && write(path, game::replay::encode(replay)) && ok;
-    std::printf("%s: %u frames, score %d\n", path.c_str(), replay.frameCount, replay.finalScore);
+  bool ok = true;
+  if (one) {
+    ok = playOne(*one, uint32_t(std::strtoul(argv[2], nullptr, 10)), argv[3]);
+  } else {
+    for (const Style& style : styles)
+      ok = playOne(style, 20261224, std::string(argv[1]) + "/" + style.name + ".ytrp") && ok;
   }
   platform::stopPlatform();
   return ok ? 0 : 1;
