@@ -20,6 +20,8 @@ arrows_up model $above_model
 arrows_up media $above_media
 arrows_up play $above_play_and_screens
 arrows_up screens $above_play_and_screens
+# The board's server uses the game; the game never uses the server.
+for folder in game play screens media model platform; do arrows_up "$folder" server; done
 # Nor is the program itself included anywhere.
 if grep -rnE '#include *"main\.cpp"' game play screens media model platform; then status=1; fi
 [ $status -eq 0 ] && echo "every include runs down the layers"
