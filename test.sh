@@ -9,7 +9,8 @@
 #      and the game played in headless Chromium;
 #   4. the Windows build (MinGW-w64): the program, the zip and the installer,
 #      its unit tests and the game played under Wine;
-#   5. the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   5. the unit tests and the score board's under AddressSanitizer and
+#      UndefinedBehaviorSanitizer;
 #   6. the audio tests under ThreadSanitizer;
 #   7. the fuzz targets, for FUZZ_SECONDS (20) each;
 #   8. the Debian package: lintian, its files, and the packaged game played
@@ -37,7 +38,7 @@ tools/check_pinned_tests
 stage_took
 
 stage "build and test"
-cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYULE_WERROR=ON >/dev/null
+cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYULE_WERROR=ON -DYULE_BOARD=ON >/dev/null
 cmake --build build/ci
 ctest --test-dir build/ci --output-on-failure -j 2 -LE '^(web|browser|win32)$'
 stage_took
@@ -51,11 +52,12 @@ stage "Windows build: the program and its packages, its unit tests and the game 
 ctest --test-dir build/ci --output-on-failure -j 2 -L '^win32$' --no-tests=error
 stage_took
 
-stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+stage "unit and board tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYULE_WERROR=ON -DYULE_BENCH=OFF \
-  -DYULE_SANITIZE=address,undefined >/dev/null
-cmake --build build/asan --target unit_tests core_tests web_text_tests
-ctest --test-dir build/asan --output-on-failure -j 2 -L unit
+  -DYULE_BOARD=ON -DYULE_SANITIZE=address,undefined >/dev/null
+cmake --build build/asan --target unit_tests core_tests web_text_tests board_tests yuletrain-board \
+  scripted_player
+ctest --test-dir build/asan --output-on-failure -j 2 -L '^(unit|board)$'
 stage_took
 
 stage "audio tests under ThreadSanitizer"
@@ -67,7 +69,7 @@ stage_took
 
 stage "fuzz targets, ${fuzz_seconds} s each"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DYULE_FUZZ=ON -DYULE_BENCH=OFF >/dev/null
+  -DYULE_FUZZ=ON -DYULE_BENCH=OFF -DYULE_BOARD=ON >/dev/null
 cmake --build build/fuzz --target fuzz_targets
 for target in build/fuzz/tests/fuzz/fuzz_*; do
   [ -x "$target" ] || continue

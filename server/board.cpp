@@ -133,7 +133,20 @@ Reply Board::refuse(const std::string& reason, const std::string& message) {
   return reply;
 }
 
-void Board::handle(const Request& request, const Answer& answer) {
+void Board::handle(const Request& request, const Answer& plainAnswer) {
+  // Any page may use the API: it reads no cookie and trusts no origin.
+  const bool api = request.path.starts_with("/api/");
+  const Answer answer = !api ? plainAnswer : [plainAnswer](Reply reply) {
+    reply.headers["Access-Control-Allow-Origin"] = "*";
+    plainAnswer(std::move(reply));
+  };
+  if (api && request.method == "OPTIONS")
+    return answer({204,
+                   "text/plain",
+                   "",
+                   {{"Access-Control-Allow-Methods", "GET, POST, OPTIONS"},
+                    {"Access-Control-Allow-Headers", "Content-Type"},
+                    {"Access-Control-Max-Age", "86400"}}});
   try {
     const std::string& path = request.path;
     const bool get = request.method == "GET" || request.method == "HEAD";

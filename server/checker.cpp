@@ -29,7 +29,9 @@ void limit(int resource, rlim_t value) {
 }
 
 void limitSelf() {
+#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer maps terabytes it never touches
   limit(RLIMIT_AS, MemoryBytes);
+#endif
   limit(RLIMIT_FSIZE, 0);
   limit(RLIMIT_CORE, 0);
   // Until the replay says how long it is: reading and decoding take little.

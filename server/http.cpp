@@ -94,8 +94,7 @@ const char* mimeType(const std::string& path) {
 }
 
 // A file of the site, opened only beneath its folder and through no link.
-int openSiteFile(int root, std::string path) {
-  if (path.ends_with("/")) path += "index.html";
+int openSiteFile(int root, const std::string& path) {
   if (path.find("/.") != std::string::npos || path.find('\0') != std::string::npos) return -1;
   open_how how{};
   how.flags = O_RDONLY | O_CLOEXEC;
@@ -139,7 +138,8 @@ struct HttpServer::Impl {
 
   MHD_Result serveSite(Exchange& ex) {
     const bool get = ex.request.method == "GET" || ex.request.method == "HEAD";
-    const int fd = get && siteRoot >= 0 ? openSiteFile(siteRoot, ex.request.path) : -1;
+    const std::string path = ex.request.path + (ex.request.path.ends_with("/") ? "index.html" : "");
+    const int fd = get && siteRoot >= 0 ? openSiteFile(siteRoot, path) : -1;
     if (fd < 0) return queue(ex, {404, "text/plain; charset=utf-8", "Not found\n", {}});
     struct stat st {};
     fstat(fd, &st);
@@ -148,7 +148,7 @@ struct HttpServer::Impl {
       close(fd);
       return MHD_NO;
     }
-    MHD_add_response_header(response, "Content-Type", mimeType(ex.request.path));
+    MHD_add_response_header(response, "Content-Type", mimeType(path));
     // The page's service worker decides what is kept; the server never lets
     // an old build be taken for a new one.
     MHD_add_response_header(response, "Cache-Control", "no-cache");

@@ -5,9 +5,12 @@
 #   tools/setup.sh package   that, and what makes the Debian package
 #   tools/setup.sh site      what builds the game for a browser (./site.sh):
 #                            emscripten
+#   tools/setup.sh board     what builds and runs the score board's server
+#                            (./board.sh): its libraries and SQLite
 #   tools/setup.sh windows   what builds the game for Windows (./windows.sh):
 #                            MinGW-w64 and its zlib, NSIS and zip; Wine to run it
 #   tools/setup.sh test      all that, and every test tool (./test.sh), the
+#                            board's PostgreSQL server and its load generator,
 #                            browser build's compiler and headless Chromium,
 #                            the Windows build's compiler, Wine and NSIS,
 #                            and the npm packages pinned in package-lock.json
@@ -22,18 +25,23 @@ site=(emscripten node-acorn)
 # The posix thread model's compilers (std::thread); zlib built for them (a
 # replay's link); GoogleTest's sources for the Windows unit tests come with
 # libgtest-dev.
+# The board's server: an HTTP server made for hostile clients, JSON, SQLite,
+# PostgreSQL's client library and ICU for players' names.
+board=(libmicrohttpd-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libicu-dev)
 windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
          libz-mingw-w64-dev wine wine64 nsis zip libgtest-dev)
 # libxmp and libopenmpt: the two players the soundtrack player is measured against.
 tests=(python3 clang-format libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth xdotool
-       openbox x11-utils imagemagick sox lintian xz-utils chromium libxmp-dev libopenmpt-dev)
+       openbox x11-utils imagemagick sox lintian xz-utils chromium libxmp-dev libopenmpt-dev
+       postgresql postgresql-client sqlite3 wrk util-linux)
 case $mode in
   play) wanted=("${play[@]}") ;;
   package) wanted=("${play[@]}" "${package[@]}") ;;
   site) wanted=("${play[@]}" "${site[@]}") ;;
+  board) wanted=("${play[@]}" "${board[@]}") ;;
   windows) wanted=("${play[@]}" "${windows[@]}") ;;
-  test) wanted=("${play[@]}" "${package[@]}" "${site[@]}" "${windows[@]}" "${tests[@]}") ;;
-  *) echo "usage: tools/setup.sh play|package|site|windows|test" >&2; exit 2 ;;
+  test) wanted=("${play[@]}" "${package[@]}" "${site[@]}" "${board[@]}" "${windows[@]}" "${tests[@]}") ;;
+  *) echo "usage: tools/setup.sh play|package|site|board|windows|test" >&2; exit 2 ;;
 esac
 
 # Node may come from elsewhere than Debian (NodeSource bundles npm in its

@@ -10,7 +10,7 @@ import sys
 import unittest
 import urllib.parse
 
-from harness import Fixture, backdate, frames_of, replay_text, with_sum
+from harness import Board, Fixture, backdate, frames_of, replay_text, with_sum
 
 BOARD, PLAYER, KIND = sys.argv[1:4]
 fixture = None
@@ -227,6 +227,16 @@ class Reads(unittest.TestCase):
                 status, _, _ = fixture.board.request("GET", urllib.parse.quote(path))
                 self.assertEqual(status, 404)
 
+    def test_any_page_may_use_the_api(self):
+        status, headers, _ = fixture.board.request("OPTIONS", "/api/games")
+        self.assertEqual(status, 204)
+        self.assertIn("POST", headers["Access-Control-Allow-Methods"])
+        self.assertEqual(headers["Access-Control-Allow-Headers"], "Content-Type")
+        for method, path in (("GET", "/api/board"), ("POST", "/api/tickets"), ("GET", "/api/nothing")):
+            with self.subTest(path):
+                _, headers, _ = fixture.board.request(method, path, address=Address.next())
+                self.assertEqual(headers.get("Access-Control-Allow-Origin"), "*")
+
     def test_health_and_metrics(self):
         status, _, body = fixture.board.request("GET", "/healthz")
         self.assertEqual((status, body), (200, b"ok\n"))
@@ -240,6 +250,32 @@ class Reads(unittest.TestCase):
         self.assertRegex(text, r'yuletrain_board_requests_total\{route="healthz",status="200"\} [1-9]')
         self.assertTrue(all(re.match(r"^(#.*|[a-z_]+(\{[^}]*\})? [-+0-9.eInf]+)$", line)
                             for line in text.splitlines()), text)
+
+
+class Site(unittest.TestCase):
+    def test_the_page_beside_the_api_and_nothing_outside_it(self):
+        site = os.path.join(fixture.folder, "site")
+        os.makedirs(os.path.join(site, "sub"))
+        with open(os.path.join(site, "index.html"), "w") as f:
+            f.write("<p>page</p>")
+        with open(os.path.join(site, ".hidden"), "w") as f:
+            f.write("secret")
+        with open(os.path.join(fixture.folder, "outside.txt"), "w") as f:
+            f.write("outside")
+        os.symlink(os.path.join(fixture.folder, "outside.txt"), os.path.join(site, "link.txt"))
+        board = Board(BOARD, fixture.database, fixture.folder, extra=["--site", site])
+        try:
+            status, headers, body = board.request("GET", "/")
+            self.assertEqual((status, body), (200, b"<p>page</p>"))
+            self.assertEqual(headers["Content-Type"], "text/html; charset=utf-8")
+            for path in ("/link.txt", "/.hidden", "/../outside.txt", "/%2e%2e/outside.txt", "/sub",
+                         "/sub/../../outside.txt", "/nothing.js"):
+                with self.subTest(path):
+                    status, _, body = board.request("GET", path)
+                    self.assertEqual(status, 404, body)
+            self.assertEqual(board.request("GET", "/api/board")[0], 200)
+        finally:
+            board.stop()
 
 
 class Allowances(unittest.TestCase):

@@ -5,6 +5,7 @@ on the seeds the board gives, and requests as players send them. Every
 process is stopped by its own pid; every file lives in the test's folder."""
 
 import base64
+import glob
 import http.client
 import json
 import os
@@ -18,7 +19,8 @@ import subprocess
 import tempfile
 import time
 
-PG_BIN = "/usr/lib/postgresql/15/bin"
+# The newest PostgreSQL server installed (15 on Debian 12).
+PG_BIN = max(glob.glob("/usr/lib/postgresql/*/bin"), key=lambda p: int(p.split("/")[-2]), default="")
 FRAMES_PER_SECOND = 61
 
 
