@@ -10,7 +10,8 @@ import sys
 import unittest
 import urllib.parse
 
-from harness import Board, Fixture, backdate, frames_of, replay_text, with_sum
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../tools/board"))
+from harness import Board, Fixture, backdate, frames_of, replay_text, with_sum  # noqa: E402
 
 BOARD, PLAYER, KIND = sys.argv[1:4]
 fixture = None

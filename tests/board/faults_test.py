@@ -7,12 +7,14 @@
 
 import concurrent.futures
 import json
+import os
 import sys
 import threading
 import time
 import unittest
 
-from harness import Fixture, backdate, frames_of, replay_text, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../tools/board"))
+from harness import Fixture, backdate, frames_of, replay_text, wait_for  # noqa: E402
 
 BOARD, PLAYER, KIND = sys.argv[1:4]
 BURST = 24
