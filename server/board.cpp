@@ -163,6 +163,9 @@ void Board::handle(const Request& request, const Answer& plainAnswer) {
     answer(jsonReply(404, {{"error", "not_found"}, {"message", "There is nothing here."}}));
   } catch (const StoreError&) {
     answer(refuse("busy", "The board cannot reach its records just now; try again in a minute."));
+  } catch (const std::exception&) {
+    answer(
+        jsonReply(500, {{"error", "internal"}, {"message", "The board failed; try again later."}}));
   }
 }
 
@@ -242,8 +245,10 @@ Reply Board::keep(const Ticket& ticket, Sent& sent, const Verdict& verdict) {
   const int64_t now = nowMs();
   const int64_t playedMs = int64_t(gameSeconds(verdict.frames) * 1000.0);
   const int64_t tookMs = now - ticket.issuedMs;
-  if (tookMs + ClockSlackMs < playedMs)
+  if (tookMs + ClockSlackMs < playedMs) {
+    store_.spendTicket(ticket.token);
     return refuse("ticket", "This game is longer than the time since its ticket was issued.");
+  }
   if (tookMs > playedMs + playedMs / 50 + AllowanceMs) {
     store_.spendTicket(ticket.token);
     return refuse("slow", "This game took " + std::to_string(tookMs / 1000) + " s to play " +

@@ -46,7 +46,7 @@ struct Pipe {
 // verdict, ends or overstays.
 class Run {
  public:
-  Run(const std::string& replay) : replay_(replay) {}
+  explicit Run(const std::string& replay) : replay_(replay) {}
 
   bool start(const std::string& checker, uint32_t seed) {
     if (in_.fd[0] < 0 || out_.fd[0] < 0) return false;
@@ -57,7 +57,18 @@ class Run {
     const std::string seedText = std::to_string(seed), framesText = std::to_string(MaxFrames);
     char* argv[] = {const_cast<char*>(checker.c_str()), const_cast<char*>(seedText.c_str()),
                     const_cast<char*>(framesText.c_str()), nullptr};
-    const int failed = posix_spawn(&pid_, checker.c_str(), &actions, nullptr, argv, environ);
+    // The board's blocked signals and ignored SIGPIPE are not the checker's.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, pipe;
+    sigemptyset(&none);
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &pipe);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int failed = posix_spawn(&pid_, checker.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     in_.closeEnd(0);
     out_.closeEnd(1);

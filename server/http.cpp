@@ -167,6 +167,15 @@ struct HttpServer::Impl {
     return true;
   }
 
+  // Nothing may leave through libmicrohttpd's C frames.
+  void handle(const Request& request, const Answer& answer) noexcept {
+    try {
+      board.handle(request, answer);
+    } catch (...) {
+      answer({500, "text/plain; charset=utf-8", "The board failed.\n", {}});
+    }
+  }
+
   MHD_Result answer(const std::shared_ptr<Exchange>& ex) {
     std::unique_lock lock(ex->mutex);
     if (ex->reply) return queue(*ex, *ex->reply);
@@ -176,7 +185,7 @@ struct HttpServer::Impl {
     const Request& r = ex->request;
     const bool api = r.path.starts_with("/api/") || r.path == "/healthz" || r.path == "/metrics";
     if (!api) return serveSite(*ex);
-    board.handle(r, [ex](Reply reply) {
+    handle(r, [ex](Reply reply) {
       std::lock_guard guard(ex->mutex);
       ex->reply = std::move(reply);
       if (ex->suspended) {
@@ -208,6 +217,8 @@ struct HttpServer::Impl {
     if (*size > 0) {
       const bool kept = take(*ex, data, *size);
       *size = 0;
+      // A body too large is read to its end, kept nowhere, then refused:
+      // libmicrohttpd cannot answer before a request is whole.
       return kept ? MHD_YES : MHD_NO;
     }
     return answer(ex);

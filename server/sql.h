@@ -56,6 +56,7 @@ class Pool {
     Lease(const Lease&) = delete;
     ~Lease() { pool_.giveBack(std::move(connection_)); }
     Connection* operator->() { return connection_.get(); }
+    Connection& operator*() { return *connection_; }
 
    private:
     Pool& pool_;

@@ -53,7 +53,7 @@ class SqlStore final : public Store {
 
   void migrate() override {
     auto c = pool_.lend();
-    Transaction transaction(*c.operator->());
+    Transaction transaction(*c);
     c->lockForMigration();
     c->run(SchemaTable, {});
     const int64_t version = asNumber(c->run(SchemaVersion, {}).rows.at(0).at(0));
@@ -92,7 +92,7 @@ class SqlStore final : public Store {
   Take takeGame(const Game& game, const std::string& token, int64_t nowMs,
                 int32_t& place) override {
     auto c = pool_.lend();
-    Transaction transaction(*c.operator->());
+    Transaction transaction(*c);
     if (c->run(SpendTicket, {text(token), number(nowMs)}).changed != 1) return Take::TicketSpent;
     const Rows inserted = c->run(InsertGame, {text(game.id),
                                               number(game.seed),
