@@ -10,8 +10,9 @@ import sys
 import unittest
 import urllib.parse
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../tools/board"))
-from harness import Board, Fixture, backdate, frames_of, replay_text, with_sum  # noqa: E402
+sys.path[:0] = [os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../tools" + sub) for sub in ("/board", "")]
+from harness import Board, Fixture, backdate, replay_text  # noqa: E402
+from replay_bytes import frames_of, long_replay, varint, with_sum  # noqa: E402
 
 BOARD, PLAYER, KIND = sys.argv[1:4]
 fixture = None
@@ -66,25 +67,6 @@ class Taken(unittest.TestCase):
         _, board = fixture.board.json("GET", "/api/board?period=all&limit=100")
         better = [g for g in board["games"] if g["score"] > low["score"]]
         self.assertGreaterEqual(low["place"], len(better) + 1)
-
-
-def varint(n):
-    out = bytearray()
-    while True:
-        out.append((n & 0x7F) | (0x80 if n > 0x7F else 0))
-        n >>= 7
-        if not out[-1] & 0x80:
-            return bytes(out)
-
-
-def long_replay(seed, frames):
-    """A well-formed replay of `frames` frames with the cursor at rest."""
-    runs = varint(frames * 4) + varint(0) + varint(0)
-    version = b"1.0.0"
-    body = (b"YTRP" + (1).to_bytes(2, "little") + bytes([len(version)]) + version
-            + seed.to_bytes(4, "little") + frames.to_bytes(4, "little") + (0).to_bytes(4, "little")
-            + len(runs).to_bytes(4, "little") + runs + bytes(4 * (frames // 61)))
-    return with_sum(body)
 
 
 def refusal(test, status, answer, reason, code):

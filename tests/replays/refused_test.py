@@ -14,16 +14,12 @@ import subprocess
 import sys
 import zlib
 
-
-def fnv1a(data):
-    h = 2166136261
-    for b in data:
-        h = ((h ^ b) * 16777619) & 0xFFFFFFFF
-    return h
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../tools"))
+from replay_bytes import with_sum  # noqa: E402
 
 
 def resummed(data):
-    return data[:-4] + struct.pack("<I", fnv1a(data[:-4]))
+    return with_sum(data[:-4])
 
 
 def link(data):

@@ -16,8 +16,12 @@ import signal
 import socket
 import sqlite3
 import subprocess
+import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from replay_bytes import frames_of, with_sum  # noqa: E402,F401
 
 # The newest PostgreSQL server installed (15 on Debian 12).
 PG_BIN = max(glob.glob("/usr/lib/postgresql/*/bin"), key=lambda p: int(p.split("/")[-2]), default="")
@@ -176,24 +180,6 @@ class Player:
 
 def replay_text(data):
     return base64.urlsafe_b64encode(data).decode().rstrip("=")
-
-
-def frames_of(data):
-    """The frame count a replay's header states."""
-    n = data[6]
-    return int.from_bytes(data[7 + n + 4:7 + n + 8], "little")
-
-
-def fnv1a(data):
-    h = 2166136261
-    for b in data:
-        h = ((h ^ b) * 16777619) & 0xFFFFFFFF
-    return h
-
-
-def with_sum(body):
-    """A replay whose bytes before the sum are `body`, summed again."""
-    return body + fnv1a(body).to_bytes(4, "little")
 
 
 def backdate(database, token, seconds):
