@@ -121,6 +121,50 @@ const char* verdictName(Verdict::Kind kind) {
   return "failed";
 }
 
+struct BoardAsked {
+  std::string period;
+  int64_t since;
+  int32_t rows;
+};
+
+// The period and the number of rows a board's query asks for, or nothing.
+std::optional<BoardAsked> boardAsked(const std::map<std::string, std::string>& query, int64_t now) {
+  const auto period = query.find("period");
+  BoardAsked asked{period == query.end() ? "all" : period->second, 0, DefaultRows};
+  if (const auto limit = query.find("limit"); limit != query.end()) {
+    const std::string& text = limit->second;
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
+    asked.rows = std::stoi(text);
+  }
+  const std::optional<int64_t> since = periodStart(asked.period, now);
+  if (!since || asked.rows < 1 || asked.rows > MaxRows) return std::nullopt;
+  asked.since = *since;
+  return asked;
+}
+
+std::string boardJson(const std::vector<BoardRow>& rows) {
+  json games = json::array();
+  for (const BoardRow& row : rows)
+    games.push_back({{"place", row.place},
+                     {"name", row.name},
+                     {"score", row.score},
+                     {"date", rfc3339(row.createdMs)},
+                     {"host", row.host},
+                     {"id", row.id}});
+  return json{{"games", games}}.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+Reply preflight() {
+  return {204,
+          "text/plain",
+          "",
+          {{"Access-Control-Allow-Methods", "GET, POST, OPTIONS"},
+           {"Access-Control-Allow-Headers", "Content-Type"},
+           {"Access-Control-Max-Age", "86400"}}};
+}
+
 }  // namespace
 
 Reply Board::refuse(const std::string& reason, const std::string& message) {
@@ -133,23 +177,20 @@ Reply Board::refuse(const std::string& reason, const std::string& message) {
   return reply;
 }
 
-void Board::handle(const Request& request, const Answer& plainAnswer) {
+void Board::handle(const Request& request, const Answer& answer) {
   // Any page may use the API: it reads no cookie and trusts no origin.
-  const bool api = request.path.starts_with("/api/");
-  const Answer answer = !api ? plainAnswer : [plainAnswer](Reply reply) {
+  if (!request.path.starts_with("/api/")) return route(request, answer);
+  route(request, [answer](Reply reply) {
     reply.headers["Access-Control-Allow-Origin"] = "*";
-    plainAnswer(std::move(reply));
-  };
-  if (api && request.method == "OPTIONS")
-    return answer({204,
-                   "text/plain",
-                   "",
-                   {{"Access-Control-Allow-Methods", "GET, POST, OPTIONS"},
-                    {"Access-Control-Allow-Headers", "Content-Type"},
-                    {"Access-Control-Max-Age", "86400"}}});
+    answer(std::move(reply));
+  });
+}
+
+void Board::route(const Request& request, const Answer& answer) {
+  const std::string& path = request.path;
+  const bool get = request.method == "GET" || request.method == "HEAD";
   try {
-    const std::string& path = request.path;
-    const bool get = request.method == "GET" || request.method == "HEAD";
+    if (request.method == "OPTIONS" && path.starts_with("/api/")) return answer(preflight());
     if (request.method == "POST" && path == "/api/tickets") return issueTicket(request, answer);
     if (request.method == "POST" && path == "/api/games") return sendGame(request, answer);
     if (get && path == "/api/board") return answer(boardReply(request));
@@ -274,23 +315,12 @@ Reply Board::keep(const Ticket& ticket, Sent& sent, const Verdict& verdict) {
 }
 
 Reply Board::boardReply(const Request& request) {
-  const auto periodIt = request.query.find("period");
-  const std::string period = periodIt == request.query.end() ? "all" : periodIt->second;
-  int32_t rows = DefaultRows;
-  if (const auto limit = request.query.find("limit"); limit != request.query.end()) {
-    const std::string& text = limit->second;
-    if (text.empty() || text.size() > 3 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-      return jsonReply(400,
-                       {{"error", "request"}, {"message", "limit is a number from 1 to 100."}});
-    rows = std::stoi(text);
-  }
-  const int64_t now = nowMs();
-  const std::optional<int64_t> since = periodStart(period, now);
-  if (!since || rows < 1 || rows > MaxRows)
+  const auto asked = boardAsked(request.query, nowMs());
+  if (!asked)
     return jsonReply(400,
                      {{"error", "request"},
                       {"message", "period is day, week or all; limit a number from 1 to 100."}});
+  const auto [period, since, rows] = *asked;
   const std::string key = period + "/" + std::to_string(rows);
   const auto steady = Steady::now();
   {
@@ -299,16 +329,7 @@ Reply Board::boardReply(const Request& request) {
         hit != cache_.end() && hit->second.until > steady && hit->second.generation == generation_)
       return {200, "application/json", hit->second.body, {{"Cache-Control", "max-age=1"}}};
   }
-  json games = json::array();
-  for (const BoardRow& row : store_.board(*since, rows))
-    games.push_back({{"place", row.place},
-                     {"name", row.name},
-                     {"score", row.score},
-                     {"date", rfc3339(row.createdMs)},
-                     {"host", row.host},
-                     {"id", row.id}});
-  const std::string body =
-      json{{"games", games}}.dump(-1, ' ', false, json::error_handler_t::replace);
+  const std::string body = boardJson(store_.board(since, rows));
   {
     std::lock_guard lock(cacheMutex_);
     cache_[key] = {body, steady + std::chrono::seconds(1), generation_};

@@ -47,6 +47,7 @@ class Board {
   Metrics& metrics() { return metrics_; }
 
  private:
+  void route(const Request& request, const Answer& answer);
   void issueTicket(const Request& request, const Answer& answer);
   void sendGame(const Request& request, const Answer& answer);
   void judge(const Ticket& ticket, struct Sent sent, const Verdict& verdict, const Answer& answer);

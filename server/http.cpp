@@ -239,6 +239,25 @@ void onCompleted(void*, MHD_Connection*, void** slot, MHD_RequestTerminationCode
 
 }  // namespace
 
+namespace {
+
+// The address to listen on, and MHD_USE_IPv6 when it is one.
+unsigned socketAddress(const Listen& listen, sockaddr_storage& storage) {
+  if (auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+      inet_pton(AF_INET, listen.address.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(listen.port);
+    return 0;
+  }
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+  inet_pton(AF_INET6, listen.address.c_str(), &v6->sin6_addr);
+  v6->sin6_family = AF_INET6;
+  v6->sin6_port = htons(listen.port);
+  return MHD_USE_IPv6;
+}
+
+}  // namespace
+
 bool parseListen(const std::string& text, Listen& listen) {
   const size_t colon = text.rfind(':');
   if (colon == std::string::npos || colon + 1 == text.size()) return false;
@@ -273,29 +292,22 @@ bool HttpServer::start(std::string& why) {
     }
   }
   sockaddr_storage storage{};
-  socklen_t length = 0;
-  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
-  if (auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
-      inet_pton(AF_INET, s.options.listen.address.c_str(), &v4->sin_addr) == 1) {
-    v4->sin_family = AF_INET;
-    v4->sin_port = htons(s.options.listen.port);
-    length = sizeof(sockaddr_in);
-  } else {
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
-    inet_pton(AF_INET6, s.options.listen.address.c_str(), &v6->sin6_addr);
-    v6->sin6_family = AF_INET6;
-    v6->sin6_port = htons(s.options.listen.port);
-    length = sizeof(sockaddr_in6);
-    flags |= MHD_USE_IPv6;
-  }
-  (void)length;
-  s.daemon = MHD_start_daemon(
-      flags, 0, nullptr, nullptr, &board::onRequest, &s, MHD_OPTION_SOCK_ADDR,
-      reinterpret_cast<sockaddr*>(&storage), MHD_OPTION_THREAD_POOL_SIZE, s.options.threads,
-      MHD_OPTION_CONNECTION_LIMIT, MaxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-      ConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT, IdleSeconds,
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(64 * 1024), MHD_OPTION_STRICT_FOR_CLIENT, 1,
-      MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, nullptr, MHD_OPTION_END);
+  const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL |
+                         MHD_ALLOW_SUSPEND_RESUME | socketAddress(s.options.listen, storage);
+  // Behind a proxy every connection is the proxy's: no limit by address.
+  const unsigned perAddress = s.options.trustProxy ? 0 : ConnectionsPerAddress;
+  // clang-format off
+  s.daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &board::onRequest, &s,
+      MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&storage),
+      MHD_OPTION_THREAD_POOL_SIZE, s.options.threads,
+      MHD_OPTION_CONNECTION_LIMIT, MaxConnections,
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, perAddress,
+      MHD_OPTION_CONNECTION_TIMEOUT, IdleSeconds,
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(64 * 1024),
+      MHD_OPTION_STRICT_FOR_CLIENT, 1,
+      MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, nullptr,
+      MHD_OPTION_END);
+  // clang-format on
   if (!s.daemon) {
     why = "cannot listen on " + s.options.listen.address + ":" +
           std::to_string(s.options.listen.port);
