@@ -126,7 +126,10 @@ class Refused(unittest.TestCase):
     def test_a_game_sent_sooner_than_it_could_be_played(self):
         address = Address.next()
         ticket = fixture.ticket(address)
-        data = fixture.player.play(ticket["seed"], style="insect")  # 12 s of play, sent at once
+        data = fixture.player.play(ticket["seed"])
+        # As if its ticket came a minute after now: however long the playing
+        # took here, the game arrives sooner than its frames allow.
+        backdate(fixture.database, ticket["ticket"], -60)
         status, answer = fixture.send(ticket, data, address=address)
         refusal(self, status, answer, "ticket", 403)
 
