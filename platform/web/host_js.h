@@ -47,6 +47,10 @@ uint8_t* yule_storageGetBytes(const char* key, int32_t* size);
 // The replay the page was opened to show (from its link), malloc'd with its
 // size; null when none.
 uint8_t* yule_takeWatchedReplay(int32_t* size);
+// The best score as read at start, and after each game its score with the
+// best now known: the page shows them.
+void yule_bestLoaded(int32_t best);
+void yule_gameScored(int32_t score, int32_t best);
 // The game has ended: the page says so and offers another.
 void yule_gameEnded();
 
