@@ -4,7 +4,8 @@
 //      held sideways and its width held upright, where a hint says sideways
 //      is bigger; a tap starts the game, and the lifted finger leaves no
 //      cursor behind to make the Santa under it jump; a full storage is
-//      told once;
+//      told once; the page says how to play by touch, shows the score and
+//      the best after the game ("New best!"), and its own control ends it;
 //   2. a whole scale at pixel ratio 3, the picture's corner and size between
 //      CSS pixels: every game pixel is an even 4 x 4 square of the screen's,
 //      none a row or column off;
@@ -14,7 +15,10 @@
 //      shown no warning all along;
 //   4. pages that cannot start say why: opened from a file, in a sandboxed
 //      frame, without the game's code or its WebAssembly, without JavaScript;
-//   5. once visited, the site plays with its server gone.
+//   5. once visited, the site plays with its server gone;
+//   6. a desktop at 1280 x 800 whose browser keeps nothing: the page says so
+//      beside the picture, never over it, and the notice can be dismissed,
+//      giving the room back; Tab reaches the game and Enter starts it.
 //
 //   page_test.js <site folder>
 'use strict';
@@ -130,6 +134,68 @@ async function phone(browser, origin) {
   const said = (await w.text()).split('\n').filter((line) => /storage/i.test(line));
   check(said.length === 1, `a full storage told ${said.length} times: ${JSON.stringify(said)}`);
   console.log(`a full storage: "${said[0]}"`);
+
+  const shown = (id) => page.$eval(id, (e) => e.getBoundingClientRect().height > 0);
+  check(await shown('#touch-help') && await shown('#end'),
+        'a touch player is not told how to play, or has no way to end the game');
+  // With no finger on the screen the Santas are all lost soon.
+  const scores = await h.waitFor('the score after the game', async () => {
+    const text = await page.$eval('#scores', (e) => (e.hidden ? null : e.textContent));
+    return text;
+  }, 120000, 250);
+  const [score, best] = (/^Score (\d+) · Best (\d+) New best!$/.exec(scores) || []).slice(1).map(Number);
+  check(score > 0 && score === best, `after the first game the page says "${scores}"`);
+  console.log(`after the game the page says "${scores}"`);
+  await page.touchscreen.tap(...await centre(page, '#end'));
+  await h.waitFor('the page to say the game has ended',
+    async () => (await w.text()).includes('The game has ended.'), 20000);
+  console.log('the page told how to play by touch, and its own control ended the game');
+  await page.close();
+}
+
+async function centre(page, selector) {
+  const box = await (await page.$(selector)).boundingBox();
+  return [box.x + box.width / 2, box.y + box.height / 2];
+}
+
+const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width &&
+  a.y < b.y + b.height && b.y < a.y + a.height;
+
+// A browser that keeps nothing (blocked cookies) is told once, beside the
+// picture; dismissed, the picture has its room back. A keyboard alone
+// reaches the game and starts it.
+async function keptNothing(browser, origin) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: 1 });
+  await page.evaluateOnNewDocument(() => {
+    const refuse = () => { throw new DOMException('The operation is insecure.', 'SecurityError'); };
+    for (const call of ['getItem', 'setItem', 'removeItem']) Storage.prototype[call] = refuse;
+  });
+  const w = new Watched(page);
+  await w.open(`${origin}/`, 100);
+  const notice = await h.waitFor('the notice that nothing is kept', async () => {
+    const found = await page.$('#messages p');
+    return found && (await page.evaluate((e) => e.textContent, found)).includes('keeps nothing') ? found : null;
+  }, 30000);
+  const noticeBox = await notice.boundingBox();
+  const pictureBox = await (await page.$('#screen')).boundingBox();
+  check(!overlap(noticeBox, pictureBox),
+        `the notice ${JSON.stringify(noticeBox)} lies over the picture ${JSON.stringify(pictureBox)}`);
+  await (await notice.$('button')).click();
+  await h.waitFor('the picture at its whole size', async () =>
+    (await (await page.$('#screen')).boundingBox()).width === 1280, 10000);
+  check(await page.$('#messages p') === null, 'the dismissed notice stays');
+  console.log(`a browser that keeps nothing is told beside the picture (${pictureBox.width} x ` +
+              `${pictureBox.height} CSS px), and dismissed the picture fills 1280 x 800 again`);
+
+  w.canvas = await h.Canvas.find(page);
+  await w.canvas.waitScreen('the title', titleShown, 30000);
+  await page.keyboard.press('Tab');
+  const focused = await page.evaluate(() => document.activeElement.id);
+  check(focused === 'screen', `Tab went to ${focused || 'nothing'}, not the game`);
+  await page.keyboard.press('Enter');
+  await w.canvas.waitScreen('the game after Enter', gameShown, 20000);
+  console.log('Tab reached the game, and Enter started it');
   await page.close();
 }
 
@@ -305,6 +371,7 @@ async function main() {
     await desktop(browser, server.origin);
     await failedLoads(browser, server.origin, require('node:path').resolve(site));
     await offline(browser, site);
+    await keptNothing(browser, server.origin);
   } finally {
     if (chromium) await chromium.close();
     await server.stop();
