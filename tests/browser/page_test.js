@@ -331,26 +331,41 @@ async function failedLoads(browser, origin, site) {
   }
 }
 
-// A site visited once plays with its server gone.
+// A site visited once plays with its server gone, and with a server that
+// takes the page's requests and never answers them. The first visit asks
+// the server for each file once.
 async function offline(browser, site) {
-  const server = await h.startServer(site);
-  let stopped = false;
+  let server = await h.startServer(site);
+  let silent = null;
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 700, height: 450 });
     const w = new Watched(page);
     await w.open(`${server.origin}/`);
     await page.evaluate(async () => { await navigator.serviceWorker.ready; });
+    // The worker's own script is asked for again whenever the browser looks for a new one.
+    const asked = server.requests().filter((path) => path !== '/sw.js');
+    const twice = asked.filter((path, i) => asked.indexOf(path) !== i);
+    check(twice.length === 0, `the first visit asked twice for ${twice.join(', ')}`);
+    console.log(`the first visit asked for each of ${asked.length} files once`);
+    const { origin, port } = server;
     await server.stop();
-    stopped = true;
+    server = null;
     await page.reload({ waitUntil: 'load', timeout: 60000 });
     w.canvas = await h.Canvas.find(page);
     await w.canvas.waitScreen('the title with the server gone', titleShown, 30000);
     await w.framesPass(10);
     console.log('with the server gone, the page reloaded from what its first visit kept and plays');
+
+    silent = await h.startSilentServer(port);
+    await page.goto(`${origin}/?seed=1`, { waitUntil: 'load', timeout: 20000 });
+    w.canvas = await h.Canvas.find(page);
+    await w.canvas.waitScreen('the title with a server that never answers', titleShown, 30000);
+    console.log('with a server that never answers, the page came from what was kept');
     await page.close();
   } finally {
-    if (!stopped) await server.stop();
+    if (server) await server.stop();
+    if (silent) await silent.stop();
   }
 }
 
@@ -364,7 +379,8 @@ async function main() {
   const server = await h.startServer(site);
   let chromium;
   try {
-    chromium = await h.launchBrowser([`--force-device-scale-factor=${Ratio}`]);
+    // A cache large enough for the game's files, as any browser's is.
+    chromium = await h.launchBrowser([`--force-device-scale-factor=${Ratio}`, '--disk-cache-size=33554432']);
     const { browser } = chromium;
     await phone(browser, server.origin);
     await evenPixels(browser, server.origin);
