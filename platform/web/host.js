@@ -42,9 +42,10 @@ mergeInto(LibraryManager.library, {
     // pixels per picture pixel.
     layout: {left: 0, top: 0, scale: 1, ratio: 1},
 
-    // The largest whole scale, in device pixels, when it fills at least 90 %
-    // of the limiting side (every pixel a sharp square); otherwise the picture
-    // fills that side, with uneven pixels that a phone's fine screen hides.
+    // The largest whole scale, in device pixels (every pixel a sharp
+    // square), where pixels are large enough to see (a pixel ratio under 2)
+    // or it fills at least 90 % of the limiting side; otherwise, on a fine
+    // screen, the picture fills that side, with uneven pixels it hides.
     // Size and corner are whole device pixels, so no row or column is drawn
     // twice or left out.
     fit: function() {
@@ -57,7 +58,7 @@ mergeInto(LibraryManager.library, {
       var width = Math.floor(room.width * ratio), height = Math.floor(room.height * ratio);
       var fill = Math.min(width / c.width, height / c.height);
       var whole = Math.floor(fill);
-      var scale = whole >= 1 && whole >= 0.9 * fill ? whole : fill;
+      var scale = whole >= 1 && (ratio < 2 || whole >= 0.9 * fill) ? whole : fill;
       var w = Math.max(1, Math.floor(c.width * scale));
       var h = Math.max(1, Math.floor(c.height * scale));
       var left = Math.floor((width - w) / 2), top = Math.floor((height - h) / 2);
@@ -79,6 +80,9 @@ mergeInto(LibraryManager.library, {
         return;
       }
       window.requestAnimationFrame(H.tick);
+      // A window moved to another screen, or zoomed, may change its pixel
+      // ratio and not its size: no resize tells of it.
+      if ((window.devicePixelRatio || 1) !== H.layout.ratio) H.fit();
       var slot = 1000 / (H.fps + 1);
       H.owed += H.lastTick ? now - H.lastTick : slot;
       H.lastTick = now;
@@ -162,7 +166,7 @@ mergeInto(LibraryManager.library, {
       // The room changes with what the page shows beside the picture.
       if (typeof ResizeObserver !== 'undefined' && document.getElementById('room'))
         new ResizeObserver(function() { H.fit(); }).observe(document.getElementById('room'));
-      H.followRatio();
+
       window.addEventListener('keydown', function(e) { H.onKey(e, true); });
       window.addEventListener('keyup', function(e) { H.onKey(e, false); });
       // Key-ups that happen elsewhere never come: start afresh on return.
@@ -206,17 +210,6 @@ mergeInto(LibraryManager.library, {
       });
       document.addEventListener('contextmenu', function(e) { e.preventDefault(); });
       H.canvas.addEventListener('touchstart', function(e) { e.preventDefault(); }, {passive: false});
-    },
-
-    // A window moved to another screen, or zoomed, changes its pixel ratio
-    // and maybe not its size.
-    followRatio: function() {
-      if (typeof matchMedia !== 'function') return;
-      var query = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
-      query.addEventListener('change', function() {
-        YuleHost.fit();
-        YuleHost.followRatio();
-      }, {once: true});
     },
 
     // One of the game's sound calls for the audio thread's mixer, stamped

@@ -200,41 +200,66 @@ async function keptNothing(browser, origin) {
 }
 
 // At a whole scale, every game pixel is a square of the same screen pixels,
-// also where the picture's corner and size fall between CSS pixels.
+// also where the picture's corner and size fall between CSS pixels; where
+// pixels are large enough to see (pixel ratio 1) the scale is whole even
+// where a fill would be larger.
 async function evenPixels(browser, origin) {
+  const cases = [
+    // 2580 x 1680 device pixels: scale 4, the corner at (10, 40), 853.33 CSS
+    // pixels wide.
+    { width: 860, height: 560, ratio: Ratio, scale: 4, corner: [10, 40] },
+    // A fill would be 3.6.
+    { width: 2560, height: 1440, ratio: 1, scale: 3, corner: [320, 120] },
+  ];
   const page = await browser.newPage();
-  // 2580 x 1680 device pixels: scale 4, the corner at (10, 40), 853.33 CSS
-  // pixels wide.
-  await page.setViewport({ width: 860, height: 560, deviceScaleFactor: 0 });
-  const w = new Watched(page);
-  await w.open(`${origin}/`, 700);
-  await w.canvas.waitScreen('the title', titleShown, 30000);
-  const scale = 4;
-  const png = h.readPng(await page.screenshot({ type: 'png' }));
-  const box = [w.canvas.box.x, w.canvas.box.y, w.canvas.box.width].map((v) => Math.round(v * Ratio));
-  check(box.join() === [10, 40, scale * h.ScreenWidth].join(),
-        `the picture at (${box[0]}, ${box[1]}), ${box[2]} device pixels wide`);
-  const [left, top] = box;
-  let uneven = 0;
-  for (let y = 0; y < h.ScreenHeight; ++y) {
-    for (let x = 0; x < h.ScreenWidth; ++x) {
-      const first = ((top + y * scale) * png.width + left + x * scale) * 4;
-      for (let i = 0; i < scale * scale; ++i) {
-        const at = first + (Math.floor(i / scale) * png.width + (i % scale)) * 4;
-        if (png.data.readUInt32LE(at) !== png.data.readUInt32LE(first)) {
-          ++uneven;
-          break;
+  for (const c of cases) {
+    await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.ratio === Ratio ? 0 : c.ratio });
+    const w = new Watched(page);
+    await w.open(`${origin}/`, 600);
+    await w.canvas.waitScreen('the title', titleShown, 30000);
+    const { scale } = c;
+    const png = h.readPng(await page.screenshot({ type: 'png' }));
+    const box = [w.canvas.box.x, w.canvas.box.y, w.canvas.box.width].map((v) => Math.round(v * c.ratio));
+    check(box.join() === [...c.corner, scale * h.ScreenWidth].join(),
+          `${c.width} x ${c.height}: the picture at (${box[0]}, ${box[1]}), ${box[2]} device pixels wide`);
+    const [left, top] = box;
+    let uneven = 0;
+    for (let y = 0; y < h.ScreenHeight; ++y) {
+      for (let x = 0; x < h.ScreenWidth; ++x) {
+        const first = ((top + y * scale) * png.width + left + x * scale) * 4;
+        for (let i = 0; i < scale * scale; ++i) {
+          const at = first + (Math.floor(i / scale) * png.width + (i % scale)) * 4;
+          if (png.data.readUInt32LE(at) !== png.data.readUInt32LE(first)) {
+            ++uneven;
+            break;
+          }
         }
       }
     }
+    // The black around the picture stays black: nothing drawn a pixel early.
+    const outside = [[left - 1, top + 100], [left + 100, top - 1]]
+      .map(([x, y]) => png.data.readUInt32LE((y * png.width + x) * 4) & 0xffffff);
+    check(uneven === 0 && outside.every((colour) => colour === 0),
+          `${uneven} game pixels are not even ${scale} x ${scale} squares; beside the picture ${outside}`);
+    console.log(`${c.width} x ${c.height} at pixel ratio ${c.ratio}: all 640 x 400 game pixels are even ` +
+                `${scale} x ${scale} squares, the picture at device pixel (${left}, ${top})`);
   }
-  // The black around the picture stays black: nothing drawn a pixel early.
-  const outside = [[left - 1, top + 100], [left + 100, top - 1]]
-    .map(([x, y]) => png.data.readUInt32LE((y * png.width + x) * 4) & 0xffffff);
-  check(uneven === 0 && outside.every((c) => c === 0),
-        `${uneven} game pixels are not even ${scale} x ${scale} squares; beside the picture ${outside}`);
-  console.log(`pixel ratio ${Ratio}: all 640 x 400 game pixels are even ${scale} x ${scale} squares, ` +
-              `the picture at device pixel (${left}, ${top})`);
+  await page.close();
+}
+
+// A window moved to a screen of another pixel ratio, its size the same:
+// the picture follows.
+async function ratioChange(browser, origin) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 860, height: 560, deviceScaleFactor: 2 });
+  const w = new Watched(page);
+  await w.open(`${origin}/`, 600);
+  const width = () => page.$eval('#screen', (e) => e.getBoundingClientRect().width);
+  const before = await width();
+  await page.setViewport({ width: 860, height: 560, deviceScaleFactor: 1 });
+  // At pixel ratio 1, the whole scale 1; at 2, the window's width filled.
+  await h.waitFor('the picture at its new scale', async () => Math.abs((await width()) - 640) < 0.01, 10000);
+  console.log(`from pixel ratio 2 to 1 at the same size, the picture went from ${before} to 640 CSS px wide`);
   await page.close();
 }
 
@@ -384,6 +409,7 @@ async function main() {
     const { browser } = chromium;
     await phone(browser, server.origin);
     await evenPixels(browser, server.origin);
+    await ratioChange(browser, server.origin);
     await desktop(browser, server.origin);
     await failedLoads(browser, server.origin, require('node:path').resolve(site));
     await offline(browser, site);
