@@ -393,7 +393,8 @@ mergeInto(LibraryManager.library, {
     c.hidden = false;
     H.fit();
     H.listen();
-    c.focus();
+    // The keyboard's place, shown once the keyboard moves it.
+    c.focus({focusVisible: false});
     if (window.yuletrain) window.yuletrain.endGame = H.endGame;
     return 1;
   },

@@ -263,6 +263,54 @@ async function ratioChange(browser, origin) {
   await page.close();
 }
 
+// The smallest replay the page takes as whole: no input, no frames checked.
+function smallestReplay() {
+  const bytes = Buffer.alloc(27);
+  bytes.write('YTRP');
+  bytes.writeUInt16LE(1, 4);
+  bytes.writeUInt32LE(1, 11);
+  let hash = 2166136261;
+  for (const b of bytes.subarray(0, 23)) hash = Math.imul(hash ^ b, 16777619) >>> 0;
+  bytes.writeUInt32LE(hash, 23);
+  return bytes;
+}
+
+// axe-core finds nothing critical or serious on the playing page nor on the
+// ended one, and the keyboard's place on the game can be seen.
+async function accessible(browser, origin) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 900, deviceScaleFactor: 1 });
+  const w = new Watched(page);
+  await w.open(`${origin}/`);
+  await page.evaluate((text) => localStorage.setItem('yuletrain.best-game', text),
+                      smallestReplay().toString('base64'));
+  const axe = async (what) => {
+    await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+    const found = await page.evaluate(async () => (await window.axe.run(document)).violations
+      .filter((v) => v.impact === 'critical' || v.impact === 'serious')
+      .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+    check(found.length === 0, `axe on ${what}: ${found.join('; ')}`);
+  };
+  await axe('the playing page');
+  await page.keyboard.press('Tab');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  const box = w.canvas.box;
+  const png = h.readPng(await page.screenshot({ type: 'png' }));
+  const beside = png.data.readUInt32LE((Math.round(box.y + 100) * png.width + Math.round(box.x) - 2) * 4);
+  check((beside & 0xffffff) !== 0, 'the game has the keyboard, and nothing shows it');
+  await page.keyboard.down('Escape');
+  await w.framesPass(3);
+  await page.keyboard.up('Escape');
+  await h.waitFor('the best game offered', () => page.$eval('#best-game', (e) => !e.hidden), 20000);
+  await page.click('#copy-link');
+  await h.waitFor('the link', () => page.$eval('#link', (e) => e.value), 20000);
+  await axe('the ended page, its link shown');
+  console.log('axe found nothing critical or serious, playing or ended; the game\'s focus shows');
+  await page.close();
+}
+
 async function desktop(browser, origin) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1400, height: 900 });
@@ -410,6 +458,7 @@ async function main() {
     await phone(browser, server.origin);
     await evenPixels(browser, server.origin);
     await ratioChange(browser, server.origin);
+    await accessible(browser, server.origin);
     await desktop(browser, server.origin);
     await failedLoads(browser, server.origin, require('node:path').resolve(site));
     await offline(browser, site);
