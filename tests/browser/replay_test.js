@@ -5,7 +5,8 @@
 //   2. with a best game kept, the page that has ended offers "Watch" and
 //      "Copy link"; the link it gives plays, checked by the desktop's own
 //      --check, the same game to the same score, and is confirmed without a
-//      button moving; "Watch" plays it;
+//      button moving; the system's share sheet is offered the same link;
+//      "Watch" plays it;
 //   3. links that hold no game (text, a replay with one byte changed, a
 //      damaged stream, one that unpacks past the largest replay) say so on
 //      the page and offer to play, and a damaged best game is not offered.
@@ -63,6 +64,10 @@ async function endWithBestGame(page, origin, bytes) {
 async function bestGameIsOffered(browser, origin, yuletrain, presents) {
   const page = await browser.newPage();
   try {
+    // A system share sheet, as a phone's browser has one.
+    await page.evaluateOnNewDocument(() => {
+      navigator.share = async (data) => { window.shared = data; };
+    });
     await endWithBestGame(page, origin, presents);
     const copy = await h.waitFor('"Copy link"', async () => {
       const button = await page.$('button::-p-text(Copy link)');
@@ -78,13 +83,16 @@ async function bestGameIsOffered(browser, origin, yuletrain, presents) {
     const confirmed = await h.waitFor('the word that the link is copied', async () =>
       page.evaluate(() => document.getElementById('copied').textContent || null), 20000);
     check(await boxes() === before, `the buttons moved when the link came: ${before}, ${await boxes()}`);
+    await page.click('#share');
+    const shared = await h.waitFor('the share sheet', () => page.evaluate(() => window.shared), 20000);
+    check(shared.url === link, `the share sheet was given ${JSON.stringify(shared)}`);
     const said = childProcess.execFileSync(yuletrain, ['--check', link], {
       encoding: 'utf8', env: { ...process.env, SDL_AUDIODRIVER: 'dummy' }, timeout: 120000 });
     check(said.trim() === 'score 2220 frames 2640', `the desktop's check said: ${said}`);
     const watch = await page.$('button::-p-text(Watch)');
     await Promise.all([page.waitForNavigation({ waitUntil: 'load', timeout: 60000 }), watch.click()]);
     await titleBecomes(page, replayTitle(2220), 30000);
-    console.log(`the ended page offers the best game: its link ("${confirmed}", no button moved) ` +
+    console.log(`the ended page offers the best game: its link ("${confirmed}", no button moved, also to the share sheet) ` +
                 'plays it on the desktop to the same score, and "Watch" plays it');
   } finally {
     await page.close();
