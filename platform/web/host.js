@@ -489,6 +489,19 @@ mergeInto(LibraryManager.library, {
     document.title = UTF8ToString(caption);
   },
 
+  yule_setFullscreen: function(on) {
+    if (typeof document === 'undefined' || !document.fullscreenEnabled) return;
+    // Refused without a gesture: the game stays as it is.
+    if (on && !document.fullscreenElement)
+      document.documentElement.requestFullscreen().catch(function() {});
+    else if (!on && document.fullscreenElement)
+      document.exitFullscreen().catch(function() {});
+  },
+
+  yule_isFullscreen: function() {
+    return typeof document !== 'undefined' && document.fullscreenElement ? 1 : 0;
+  },
+
   yule_showMessage__deps: ['$YuleHost'],
   yule_showMessage: function(caption, text) {
     var line = UTF8ToString(caption) + ': ' + UTF8ToString(text);

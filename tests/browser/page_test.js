@@ -10,7 +10,8 @@
 //      CSS pixels: every game pixel is an even 4 x 4 square of the screen's,
 //      none a row or column off;
 //   3. a desktop: a click as short as the mouse makes it starts the game;
-//      while it runs the page takes only the game's keys; once it ends, Tab
+//      while it runs the page takes only the game's keys, and Alt+Enter and
+//      F11 put it over the whole screen and back; once it ends, Tab
 //      and Enter reach "Play again" and play again; and the console has
 //      shown no warning all along;
 //   4. pages that cannot start say why: opened from a file, in a sandboxed
@@ -136,8 +137,8 @@ async function phone(browser, origin) {
   console.log(`a full storage: "${said[0]}"`);
 
   const shown = (id) => page.$eval(id, (e) => e.getBoundingClientRect().height > 0);
-  check(await shown('#touch-help') && await shown('#end'),
-        'a touch player is not told how to play, or has no way to end the game');
+  check(await shown('#touch-help') && await shown('#end') && await shown('#full-screen'),
+        'a touch player is not told how to play, or has no way to the whole screen or to end the game');
   // With no finger on the screen the Santas are all lost soon.
   const scores = await h.waitFor('the score after the game', async () => {
     const text = await page.$eval('#scores', (e) => (e.hidden ? null : e.textContent));
@@ -333,6 +334,19 @@ async function desktop(browser, origin) {
   const kept = await page.evaluate(() => window.keptKeys);
   for (const key of browserKeys) check(kept[key] === false, `the page kept ${key} from the browser`);
   check(kept.KeyP === true, 'the game does not keep P');
+
+  // Alt+Enter and F11 put the page over the whole screen and take it back.
+  const full = () => page.evaluate(() => !!document.fullscreenElement);
+  // Alt is held until a frame has seen Enter with it, as a player holds it.
+  await page.keyboard.down('AltLeft');
+  await page.keyboard.press('Enter');
+  await w.framesPass(2);
+  await page.keyboard.up('AltLeft');
+  await h.waitFor('the whole screen after Alt+Enter', full, 10000);
+  await page.keyboard.press('F11');
+  await h.waitFor('the window again after F11', async () => !(await full()), 10000);
+  check(await page.evaluate(() => window.keptKeys.F11) === true, 'the page left F11 to the browser');
+  console.log('Alt+Enter put the page over the whole screen, F11 took it back');
 
   // Escape counts once a frame has seen it held.
   await page.keyboard.down('Escape');

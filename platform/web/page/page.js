@@ -57,6 +57,16 @@ new MutationObserver(function() {
   document.body.classList.toggle('playing', !element('screen').hidden);
 }).observe(element('screen'), {attributes: true, attributeFilter: ['hidden']});
 
+// The whole screen where the browser gives it, and only while it is not.
+function offerFullScreen() {
+  element('full-screen').hidden = !document.fullscreenEnabled || !!document.fullscreenElement;
+}
+offerFullScreen();
+document.addEventListener('fullscreenchange', offerFullScreen);
+element('full-screen').addEventListener('click', function() {
+  document.documentElement.requestFullscreen().catch(function() {});
+});
+
 element('end').addEventListener('click', function() {
   if (window.yuletrain.endGame) window.yuletrain.endGame();
 });
