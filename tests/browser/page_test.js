@@ -456,6 +456,32 @@ async function offline(browser, site) {
   }
 }
 
+// What the site says of itself: a link card's picture is a whole address,
+// beside the page's own, or there is none; the app has its id and a
+// maskable icon, and every icon a ground that shows the white snowman on a
+// light background.
+function siteFiles(site) {
+  const fs = require('node:fs');
+  const path = require('node:path');
+  const page = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+  const named = (property) => (new RegExp(`property="${property}" content="([^"]*)"`).exec(page) || [])[1];
+  const image = named('og:image');
+  check(image === undefined || (/^https?:\/\//.test(image) && named('og:url')),
+        `the link card's picture is "${image}", its page "${named('og:url')}"`);
+  const manifest = JSON.parse(fs.readFileSync(path.join(site, 'manifest.webmanifest'), 'utf8'));
+  check(manifest.id && manifest.icons.some((i) => i.purpose === 'maskable'),
+        `the manifest has no id or no maskable icon: ${JSON.stringify(manifest)}`);
+  for (const icon of ['favicon.png', ...manifest.icons.map((i) => i.src)]) {
+    const png = h.readPng(fs.readFileSync(path.join(site, icon)));
+    // Beside the snowman's middle, left of it.
+    const at = ((png.height >> 1) * png.width + Math.floor(png.width / 16)) * 4;
+    const [r, g, b, a] = png.data.subarray(at, at + 4);
+    check(a === 255 && Math.max(r, g, b) < 128, `${icon} has no dark ground beside the snowman: ${[r, g, b, a]}`);
+  }
+  console.log(`${image ? `the link card's picture is ${image}` : 'no site address, no link card picture'}; ` +
+              `the app's id is "${manifest.id}", its icons stand on a ground, one maskable`);
+}
+
 async function main() {
   const [site] = process.argv.slice(2);
   if (!site) {
@@ -469,6 +495,7 @@ async function main() {
     // A cache large enough for the game's files, as any browser's is.
     chromium = await h.launchBrowser([`--force-device-scale-factor=${Ratio}`, '--disk-cache-size=33554432']);
     const { browser } = chromium;
+    siteFiles(site);
     await phone(browser, server.origin);
     await evenPixels(browser, server.origin);
     await ratioChange(browser, server.origin);
