@@ -37,14 +37,14 @@ function(yule_web_site game)
     string(CONCAT YULE_SITE_CARD
       "<meta property=\"og:url\" content=\"${YULE_SITE_URL}\">\n"
       "<meta property=\"og:image\" content=\"${YULE_SITE_URL}preview.png\">\n"
-      "<meta property=\"og:image:width\" content=\"640\">\n"
-      "<meta property=\"og:image:height\" content=\"400\">\n"
+      "<meta property=\"og:image:width\" content=\"1200\">\n"
+      "<meta property=\"og:image:height\" content=\"630\">\n"
       "<meta property=\"og:image:alt\" content=\"The title screen: the word Yuletrain under a "
       "string of coloured lights, and a large Santa on a starry night sky\">")
   endif()
   configure_file(${page}/index.html ${CMAKE_CURRENT_BINARY_DIR}/index.html @ONLY)
-  # The title screen, as link previews show the site.
-  configure_file(${PROJECT_SOURCE_DIR}/docs/title.png ${CMAKE_CURRENT_BINARY_DIR}/preview.png COPYONLY)
+  # The title screen in the shape link cards take (tools/screenshots.sh).
+  configure_file(${PROJECT_SOURCE_DIR}/docs/card.png ${CMAKE_CURRENT_BINARY_DIR}/preview.png COPYONLY)
   # The tab's icon, the phone's home-screen icon and the installed game's,
   # and one a system may cut to its own shape.
   set(icons "")

@@ -457,7 +457,8 @@ async function offline(browser, site) {
 }
 
 // What the site says of itself: a link card's picture is a whole address,
-// beside the page's own, or there is none; the app has its id and a
+// beside the page's own, or there is none, and in the shape cards take
+// (1200 x 630); the app has its id and a
 // maskable icon, and every icon a ground that shows the white snowman on a
 // light background.
 function siteFiles(site) {
@@ -468,6 +469,8 @@ function siteFiles(site) {
   const image = named('og:image');
   check(image === undefined || (/^https?:\/\//.test(image) && named('og:url')),
         `the link card's picture is "${image}", its page "${named('og:url')}"`);
+  const card = h.readPng(fs.readFileSync(path.join(site, 'preview.png')));
+  check(card.width === 1200 && card.height === 630, `the link card's picture is ${card.width} x ${card.height}`);
   const manifest = JSON.parse(fs.readFileSync(path.join(site, 'manifest.webmanifest'), 'utf8'));
   check(manifest.id && manifest.icons.some((i) => i.purpose === 'maskable'),
         `the manifest has no id or no maskable icon: ${JSON.stringify(manifest)}`);
@@ -478,7 +481,8 @@ function siteFiles(site) {
     const [r, g, b, a] = png.data.subarray(at, at + 4);
     check(a === 255 && Math.max(r, g, b) < 128, `${icon} has no dark ground beside the snowman: ${[r, g, b, a]}`);
   }
-  console.log(`${image ? `the link card's picture is ${image}` : 'no site address, no link card picture'}; ` +
+  console.log(`${image ? `the link card's picture is ${image}` : 'no site address, no link card picture'} ` +
+              `(1200 x 630); ` +
               `the app's id is "${manifest.id}", its icons stand on a ground, one maskable`);
 }
 
