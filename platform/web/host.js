@@ -166,7 +166,6 @@ mergeInto(LibraryManager.library, {
       // The room changes with what the page shows beside the picture.
       if (typeof ResizeObserver !== 'undefined' && document.getElementById('room'))
         new ResizeObserver(function() { H.fit(); }).observe(document.getElementById('room'));
-
       window.addEventListener('keydown', function(e) { H.onKey(e, true); });
       window.addEventListener('keyup', function(e) { H.onKey(e, false); });
       // Key-ups that happen elsewhere never come: start afresh on return.
