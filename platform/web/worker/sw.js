@@ -67,7 +67,7 @@ async function page(event) {
   if (!copy) return network;
   // A page rarely lives through a hundred loads of others.
   if (keptPages.size > 100) keptPages.clear();
-  keptPages.add(event.resultingClientId);
+  if (event.resultingClientId) keptPages.add(event.resultingClientId);
   return copy;
 }
 
