@@ -30,19 +30,37 @@ function(yule_web_site game)
   set(page ${PROJECT_SOURCE_DIR}/platform/web/page)
   file(GLOB page_files CONFIGURE_DEPENDS ${page}/*)
   list(REMOVE_ITEM page_files ${page}/index.html)
+  # A link card takes its picture only from a whole address, beside the
+  # page's own: without the site's address the page names neither.
+  set(YULE_SITE_CARD "")
+  if(YULE_SITE_URL)
+    string(CONCAT YULE_SITE_CARD
+      "<meta property=\"og:url\" content=\"${YULE_SITE_URL}\">\n"
+      "<meta property=\"og:image\" content=\"${YULE_SITE_URL}preview.png\">\n"
+      "<meta property=\"og:image:width\" content=\"1200\">\n"
+      "<meta property=\"og:image:height\" content=\"630\">\n"
+      "<meta property=\"og:image:alt\" content=\"The title screen: the word Yuletrain under a "
+      "string of coloured lights, and a large Santa on a starry night sky\">")
+  endif()
   configure_file(${page}/index.html ${CMAKE_CURRENT_BINARY_DIR}/index.html @ONLY)
-  # The title screen, as link previews show the site.
-  configure_file(${PROJECT_SOURCE_DIR}/docs/title.png ${CMAKE_CURRENT_BINARY_DIR}/preview.png COPYONLY)
-  # The tab's icon, the phone's home-screen icon and the installed game's.
+  # The title screen in the shape link cards take (tools/screenshots.sh).
+  configure_file(${PROJECT_SOURCE_DIR}/docs/card.png ${CMAKE_CURRENT_BINARY_DIR}/preview.png COPYONLY)
+  # The tab's icon, the phone's home-screen icon and the installed game's,
+  # and one a system may cut to its own shape.
   set(icons "")
-  foreach(icon IN ITEMS favicon:32 touch-icon:180 icon-192:192 icon-512:512)
+  foreach(icon IN ITEMS favicon:32 touch-icon:180 icon-192:192 icon-512:512 icon-maskable-512:512:maskable)
     string(REPLACE ":" ";" icon ${icon})
     list(GET icon 0 name)
     list(GET icon 1 size)
+    set(kind "")
+    list(LENGTH icon parts)
+    if(parts GREATER 2)
+      list(GET icon 2 kind)
+    endif()
     set(png ${CMAKE_CURRENT_BINARY_DIR}/${name}.png)
     add_custom_command(
       OUTPUT ${png}
-      COMMAND make_pictures --icon-png ${size} ${png}
+      COMMAND make_pictures --page-icon ${size} ${png} ${kind}
       DEPENDS make_pictures
       COMMENT "Drawing the page's ${size}x${size} icon"
       VERBATIM)

@@ -6,6 +6,8 @@ include(ExternalProject)
 set(YULE_EMSCRIPTEN_TOOLCHAIN /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
   CACHE FILEPATH "emscripten's CMake toolchain file")
 set(YULE_WEB_BUILD ${PROJECT_BINARY_DIR}/web)
+set(YULE_SITE_URL "" CACHE STRING
+  "The address the site is published at, ending in /: link previews then name its picture in full")
 
 ExternalProject_Add(web_build
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -16,6 +18,7 @@ ExternalProject_Add(web_build
     -DYULE_HOST=web
     -DYULE_NATIVE_TOOLS=${PROJECT_BINARY_DIR}
     -DYULE_SITE_DIR=${PROJECT_BINARY_DIR}/site
+    -DYULE_SITE_URL=${YULE_SITE_URL}
     -DYULE_WERROR=${YULE_WERROR}
     -DYULE_TESTS=${YULE_TESTS}
   BUILD_COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs

@@ -5,6 +5,8 @@
 //   photograph <dir>                   writes title.ppm, play.ppm and game-over.ppm
 //   photograph --first-title <file>    writes the first title frame alone, which
 //                                      the browser's page must show alike
+//   photograph --card <file>           writes a title frame for link cards: the
+//                                      large Santa grown, between two ticker lines
 #include <cstdio>
 #include <string>
 
@@ -60,12 +62,26 @@ int photographFirstTitle(const std::string& file) {
   return ok ? 0 : 1;
 }
 
+// The ticker's second line is 40 frames away, its first gone: no word
+// stands alone on the card.
+constexpr int CardFrames = 150 + 40;
+
+int photographCard(const std::string& file) {
+  game::startHidden();
+  frames(CardFrames, away);
+  const bool ok = save(file);
+  platform::stopPlatform();
+  if (!ok) std::fprintf(stderr, "photograph: could not write %s\n", file.c_str());
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--first-title") return photographFirstTitle(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--card") return photographCard(argv[2]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: photograph <dir> | photograph --first-title <file>\n");
+    std::fprintf(stderr, "usage: photograph <dir> | --first-title <file> | --card <file>\n");
     return 2;
   }
   const std::string dir = argv[1];

@@ -61,7 +61,7 @@ std::string queryText(const char* name) {
 }
 
 // The keys the game answers; every other key stays the browser's.
-constexpr std::array GameKeys{KeyEscape, KeyP, KeyPause, KeyM};
+constexpr std::array GameKeys{KeyEscape, KeyP, KeyPause, KeyM, KeyF11};
 
 void teachKeys() {
   for (const host::WebKey& k : host::webKeys()) yule_setKeyNumber(k.code, k.key);
@@ -211,8 +211,14 @@ void setWindowCaption(const char* caption) {
 // The page scales the canvas to the browser's window by itself.
 int32_t fittingScale() { return 1; }
 void setWindowScale(int32_t) {}
-void setFullscreen(int32_t) {}
-int32_t fullscreen() { return 0; }
+
+// The page covers the screen through the browser's Fullscreen API, which
+// answers a player's key or touch only: a kept setting alone opens no page so.
+void setFullscreen(int32_t on) {
+  if (state.page) yule_setFullscreen(on);
+}
+
+int32_t fullscreen() { return state.page ? yule_isFullscreen() : 0; }
 
 // ---------------------------------------------------------------- input
 

@@ -21,9 +21,10 @@ mergeInto(LibraryManager.library, {
     mostKeyEvents: 256,
     focused: true,
     // The pointer in picture pixels, and its left button (a touch counts as
-    // one). A press lasts until a frame has seen it, however short it was.
+    // one). A press lasts until a frame has seen it, however short it was;
+    // `back` is where a keyboard's click returns it to.
     pointer: {x: 0, y: 0, down: false, pressed: false, unseen: false,
-              releaseAfterRead: false, leaveAfterRead: false},
+              releaseAfterRead: false, leaveAfterRead: false, back: null},
     // Pacing: the game waits in `wake` until the next frame slot comes.
     wake: null,
     fps: 60,
@@ -41,20 +42,23 @@ mergeInto(LibraryManager.library, {
     // pixels per picture pixel.
     layout: {left: 0, top: 0, scale: 1, ratio: 1},
 
-    // The largest whole scale, in device pixels, when it fills at least 90 %
-    // of the limiting side (every pixel a sharp square); otherwise the picture
-    // fills that side, with uneven pixels that a phone's fine screen hides.
+    // The largest whole scale, in device pixels (every pixel a sharp
+    // square), where pixels are large enough to see (a pixel ratio under 2)
+    // or it fills at least 90 % of the limiting side; otherwise, on a fine
+    // screen, the picture fills that side, with uneven pixels it hides.
     // Size and corner are whole device pixels, so no row or column is drawn
     // twice or left out.
     fit: function() {
       var H = YuleHost, c = H.canvas;
       if (!c) return;
       var ratio = window.devicePixelRatio || 1;
-      var room = document.documentElement;
-      var width = room.clientWidth * ratio, height = room.clientHeight * ratio;
+      // The page's room for the picture (its corner the page's), less what
+      // the page shows beside it.
+      var room = (document.getElementById('room') || document.documentElement).getBoundingClientRect();
+      var width = Math.floor(room.width * ratio), height = Math.floor(room.height * ratio);
       var fill = Math.min(width / c.width, height / c.height);
       var whole = Math.floor(fill);
-      var scale = whole >= 1 && whole >= 0.9 * fill ? whole : fill;
+      var scale = whole >= 1 && (ratio < 2 || whole >= 0.9 * fill) ? whole : fill;
       var w = Math.max(1, Math.floor(c.width * scale));
       var h = Math.max(1, Math.floor(c.height * scale));
       var left = Math.floor((width - w) / 2), top = Math.floor((height - h) / 2);
@@ -76,6 +80,9 @@ mergeInto(LibraryManager.library, {
         return;
       }
       window.requestAnimationFrame(H.tick);
+      // A window moved to another screen, or zoomed, may change its pixel
+      // ratio and not its size: no resize tells of it.
+      if ((window.devicePixelRatio || 1) !== H.layout.ratio) H.fit();
       var slot = 1000 / (H.fps + 1);
       H.owed += H.lastTick ? now - H.lastTick : slot;
       H.lastTick = now;
@@ -107,6 +114,8 @@ mergeInto(LibraryManager.library, {
       var H = YuleHost;
       if (!H.canvas) return;
       H.gesture();
+      if (down && !event.repeat && event.target === H.canvas && H.startKeys.indexOf(event.code) >= 0)
+        H.clickToStart();
       var number = H.keyNumbers[event.code];
       if (!number) return;
       if (!event.repeat && H.keyEvents.length < H.mostKeyEvents)
@@ -122,6 +131,27 @@ mergeInto(LibraryManager.library, {
       p.y = Math.floor((event.clientY * L.ratio - L.top) / L.scale);
     },
 
+    // Enter or Space on the game is a click where a game starts: a corner of
+    // the start area that no Santa reaches, so that in a game it does
+    // nothing. The pointer goes back once a frame has seen the click.
+    startKeys: ['Enter', 'NumpadEnter', 'Space'],
+    startSpot: {x: 8, y: 372},
+    clickToStart: function() {
+      var p = YuleHost.pointer;
+      p.back = {x: p.x, y: p.y};
+      p.x = YuleHost.startSpot.x;
+      p.y = YuleHost.startSpot.y;
+      p.down = p.pressed = p.unseen = p.releaseAfterRead = true;
+      p.leaveAfterRead = false;
+    },
+
+    // Escape pressed and let go: how the page's own control ends the game.
+    endGame: function() {
+      var H = YuleHost, escape = H.keyNumbers.Escape;
+      if (!H.canvas || !escape || H.keyEvents.length + 2 > H.mostKeyEvents) return;
+      H.keyEvents.push(escape + 256, escape);
+    },
+
     // A lifted finger leaves no cursor behind: it goes far above and left of
     // the picture, off every Santa and out of the start area.
     leave: function() {
@@ -133,6 +163,9 @@ mergeInto(LibraryManager.library, {
     listen: function() {
       var H = YuleHost;
       window.addEventListener('resize', H.fit);
+      // The room changes with what the page shows beside the picture.
+      if (typeof ResizeObserver !== 'undefined' && document.getElementById('room'))
+        new ResizeObserver(function() { H.fit(); }).observe(document.getElementById('room'));
       window.addEventListener('keydown', function(e) { H.onKey(e, true); });
       window.addEventListener('keyup', function(e) { H.onKey(e, false); });
       // Key-ups that happen elsewhere never come: start afresh on return.
@@ -152,7 +185,8 @@ mergeInto(LibraryManager.library, {
         var p = H.pointer;
         H.gesture();
         H.onPointer(e);
-        if (e.button !== 0) return;
+        // A press on one of the page's own controls is not the game's.
+        if (e.button !== 0 || (e.target.closest && e.target.closest('button, input, label, a'))) return;
         p.down = p.pressed = p.unseen = true;
         p.releaseAfterRead = p.leaveAfterRead = false;
         if (e.target === H.canvas) e.preventDefault();
@@ -306,8 +340,11 @@ mergeInto(LibraryManager.library, {
       return pointer;
     },
 
-    // A line for the player under the picture.
+    // A line for the player beside the picture: the page's notice, or a
+    // plain line where the page has none.
     tell: function(line) {
+      var y = typeof window !== 'undefined' && window.yuletrain;
+      if (y && y.tell) return y.tell(line);
       var list = typeof document !== 'undefined' && document.getElementById('messages');
       if (!list) return;
       var item = document.createElement('p');
@@ -315,7 +352,17 @@ mergeInto(LibraryManager.library, {
       list.appendChild(item);
     },
 
+    // What is lost is told once, not at every game: a storage the browser
+    // refuses (private windows, blocked cookies) or one that is full.
     storageTold: false,
+    tellUnkept: function(error) {
+      var H = YuleHost;
+      if (H.storageTold) return;
+      H.storageTold = true;
+      H.tell(error && error.name === 'QuotaExceededError'
+        ? 'The browser\'s storage for this page is full: your best score and settings are not kept.'
+        : 'The browser keeps nothing for this page: your best score and settings are not kept.');
+    },
 
     newString: function(text) {
       var size = lengthBytesUTF8(text) + 1;
@@ -345,7 +392,9 @@ mergeInto(LibraryManager.library, {
     c.hidden = false;
     H.fit();
     H.listen();
-    c.focus();
+    // The keyboard's place, shown once the keyboard moves it.
+    c.focus({focusVisible: false});
+    if (window.yuletrain) window.yuletrain.endGame = H.endGame;
     return 1;
   },
 
@@ -428,10 +477,28 @@ mergeInto(LibraryManager.library, {
       H.leave();
       p.leaveAfterRead = false;
     }
+    if (p.back) {
+      p.x = p.back.x;
+      p.y = p.back.y;
+      p.back = null;
+    }
   },
 
   yule_setCaption: function(caption) {
     document.title = UTF8ToString(caption);
+  },
+
+  yule_setFullscreen: function(on) {
+    if (typeof document === 'undefined' || !document.fullscreenEnabled) return;
+    // Refused without a gesture: the game stays as it is.
+    if (on && !document.fullscreenElement)
+      document.documentElement.requestFullscreen().catch(function() {});
+    else if (!on && document.fullscreenElement)
+      document.exitFullscreen().catch(function() {});
+  },
+
+  yule_isFullscreen: function() {
+    return typeof document !== 'undefined' && document.fullscreenElement ? 1 : 0;
   },
 
   yule_showMessage__deps: ['$YuleHost'],
@@ -448,6 +515,16 @@ mergeInto(LibraryManager.library, {
     return value === null ? 0 : YuleHost.newString(value);
   },
 
+  yule_bestLoaded: function(best) {
+    var y = typeof window !== 'undefined' && window.yuletrain;
+    if (y && y.scored) y.scored(-1, best);
+  },
+
+  yule_gameScored: function(score, best) {
+    var y = typeof window !== 'undefined' && window.yuletrain;
+    if (y && y.scored) y.scored(score, best);
+  },
+
   yule_storageGet__deps: ['$YuleHost', 'malloc'],
   yule_storageGet: function(key, ok) {
     try {
@@ -456,6 +533,7 @@ mergeInto(LibraryManager.library, {
       return value === null ? 0 : YuleHost.newString(value);
     } catch (e) {
       HEAP32[ok >> 2] = 0;
+      YuleHost.tellUnkept(e);
       return 0;
     }
   },
@@ -466,13 +544,7 @@ mergeInto(LibraryManager.library, {
       localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
       return 1;
     } catch (e) {
-      // What is lost is told once, not at every game.
-      if (!YuleHost.storageTold) {
-        YuleHost.storageTold = true;
-        YuleHost.tell(e && e.name === 'QuotaExceededError'
-          ? 'The browser\'s storage for this page is full: your best score and settings are not kept.'
-          : 'The browser keeps nothing for this page: your best score and settings are not kept.');
-      }
+      YuleHost.tellUnkept(e);
       return 0;
     }
   },

@@ -32,6 +32,10 @@ void yule_claimKey(int32_t number);
 // the last call. A press shorter than a frame still reads as down once.
 void yule_takePointer(int32_t* xyButton);
 void yule_setCaption(const char* caption);
+// Asks the browser to show the page over the whole screen (non-zero), or
+// to leave it; 1 while it does.
+void yule_setFullscreen(int32_t on);
+int32_t yule_isFullscreen();
 void yule_showMessage(const char* caption, const char* text);
 // The page's URL query parameter `name`, malloc'd; null when not given.
 char* yule_queryText(const char* name);
@@ -47,6 +51,10 @@ uint8_t* yule_storageGetBytes(const char* key, int32_t* size);
 // The replay the page was opened to show (from its link), malloc'd with its
 // size; null when none.
 uint8_t* yule_takeWatchedReplay(int32_t* size);
+// The best score as read at start, and after each game its score with the
+// best now known: the page shows them.
+void yule_bestLoaded(int32_t best);
+void yule_gameScored(int32_t score, int32_t best);
 // The game has ended: the page says so and offers another.
 void yule_gameEnded();
 

@@ -63,14 +63,19 @@ kept::BestKeeper keeper;
 
 int32_t loadBestScore() {
   PageShelf shelf;
-  return keeper.load(shelf);
+  const int32_t best = keeper.load(shelf);
+  yule_bestLoaded(best);
+  return best;
 }
 
 // Another tab may have raised the best meanwhile; what cannot be read is
 // left as it is.
 int32_t keepBestScore(int32_t score) {
   PageShelf shelf;
-  return keeper.keep(shelf, score);
+  const int32_t best = keeper.keep(shelf, score);
+  // A phone's browser and an installed app show no title bar.
+  yule_gameScored(score, best);
+  return best;
 }
 
 int32_t resetBestScore() {

@@ -68,23 +68,60 @@ async function endProcess(child, graceMs = 3000) {
   clearTimeout(timer);
 }
 
-// Python's static server on 127.0.0.1, serving `dir`. Another program may
-// take the port between our probe and the server's bind, hence the retries.
-async function startServer(dir) {
+// The most request lines a server keeps for a test to read.
+const MostRequests = 10000;
+
+// Python's static server on 127.0.0.1, serving `dir`, on `port` when given.
+// Another program may take the port between our probe and the server's
+// bind, hence the retries. `requests()` gives the paths it was asked for
+// and answered with 200, in order.
+async function startServer(dir, port = 0) {
   check(fs.existsSync(dir), `no folder to serve at ${dir}`);
   for (let attempt = 0; attempt < 5; ++attempt) {
-    const port = await freePort();
+    const at = port || await freePort();
     const server = childProcess.spawn(
-      'python3', ['-m', 'http.server', '--bind', '127.0.0.1', String(port), '--directory', dir],
-      { stdio: ['ignore', 'ignore', 'ignore'] });
-    const origin = `http://127.0.0.1:${port}`;
+      'python3', ['-m', 'http.server', '--bind', '127.0.0.1', String(at), '--directory', dir],
+      { stdio: ['ignore', 'ignore', 'pipe'] });
+    const requests = [];
+    let rest = '';
+    server.stderr.setEncoding('utf8');
+    server.stderr.on('data', (text) => {
+      const lines = (rest + text).split('\n');
+      rest = lines.pop().slice(-1000);
+      for (const line of lines) {
+        const found = /"GET (\S+) HTTP\/[\d.]+" 200 /.exec(line);
+        if (found && requests.length < MostRequests) requests.push(found[1]);
+      }
+    });
+    const origin = `http://127.0.0.1:${at}`;
     const up = await waitFor('the static server', async () => {
       if (server.exitCode !== null) return 'exited';
       return (await fetchStatus(`${origin}/`)) !== 0 ? 'up' : false;
     }, 20000, 100);
-    if (up === 'up') return { origin, stop: () => endProcess(server) };
+    // The first request is the probe that found it up.
+    if (up === 'up') return { origin, port: at, stop: () => endProcess(server), requests: () => requests.slice(1) };
   }
   throw new Failure('the static server would not start');
+}
+
+// A server on `port` that takes every connection and never answers.
+async function startSilentServer(port) {
+  const sockets = new Set();
+  const server = net.createServer((socket) => {
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+    socket.on('error', () => {});
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', resolve);
+  });
+  return {
+    stop: () => new Promise((resolve) => {
+      for (const socket of sockets) socket.destroy();
+      server.close(() => resolve());
+    }),
+  };
 }
 
 // Headless Chromium with a profile of its own, kept small and removed at the
@@ -283,5 +320,5 @@ function readPpm(file) {
 
 module.exports = {
   ScreenWidth, ScreenHeight, Failure, check, sleep, waitFor, endProcess, startServer,
-  launchBrowser, Picture, Canvas, readPng, writePng, readPpm,
+  startSilentServer, launchBrowser, Picture, Canvas, readPng, writePng, readPpm,
 };

@@ -3,6 +3,9 @@
 //   make_pictures --icon <file.bmp>         the 32 x 32 window icon, 16 colours
 //   make_pictures --icon-png <size> <file>  the icon scaled for the desktop, with alpha
 //   make_pictures --icon-ico <file.ico>     the icon for Windows, 16 to 256 pixels
+//   make_pictures --page-icon <size> <file> [maskable]
+//                                           the web page's icon, on a ground
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -100,6 +103,30 @@ int makePictures(const std::string& dir) {
   return 0;
 }
 
+// A web page's icon stands on a night blue, so that the white
+// snowman shows on a light tab or home screen too, in a square with rounded
+// corners. A maskable one, which the system cuts to a shape of its own,
+// fills the square and keeps the snowman in the middle 5/8, inside every cut.
+Image pageIcon(const Drawing& icon, int size, bool maskable) {
+  constexpr Rgb Night{44, 62, 104};
+  Image out(size, size, Night);
+  const int inner = maskable ? size * 5 / 8 : size;
+  const int at = (size - inner) / 2;
+  const Image snowman = icon.image.scaledNearest(inner, inner);
+  for (int y = 0; y < inner; ++y)
+    for (int x = 0; x < inner; ++x)
+      if (!(snowman.at(x, y) == icon.key)) out.set(at + x, at + y, snowman.at(x, y));
+  if (maskable) return out;
+  const double radius = size / 6.0;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const double dx = std::max(0.0, std::max(radius - (x + 0.5), x + 0.5 - (size - radius)));
+      const double dy = std::max(0.0, std::max(radius - (y + 0.5), y + 0.5 - (size - radius)));
+      if (dx * dx + dy * dy > radius * radius) out.set(x, y, icon.key);
+    }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +141,12 @@ int main(int argc, char** argv) {
       if (size < 1 || size > 1024) return 2;
       const Drawing icon = grid("icon");
       return writeFile(argv[3], encodePng(icon.image.scaledNearest(size, size), icon.key)) ? 0 : 1;
+    }
+    if ((argc == 4 || (argc == 5 && std::string(argv[4]) == "maskable")) && mode == "--page-icon") {
+      const int size = std::stoi(argv[2]);
+      if (size < 16 || size > 1024) return 2;
+      const Drawing icon = grid("icon");
+      return writeFile(argv[3], encodePng(pageIcon(icon, size, argc == 5), icon.key)) ? 0 : 1;
     }
     if (argc == 3 && mode == "--icon-ico") {
       const Drawing icon = grid("icon");
