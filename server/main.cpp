@@ -93,8 +93,14 @@ std::string checkerPath() {
 }
 
 int serve(board::Store& store, Options& o) {
+  // A board that cannot play games would refuse every one as busy: say so now.
+  const std::string checker = checkerPath();
+  if (access(checker.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "yuletrain-board: cannot run its checker %s\n", checker.c_str());
+    return 1;
+  }
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  board::Checks checks(checkerPath(), cores, cores * WaitingPerCore);
+  board::Checks checks(checker, cores, cores * WaitingPerCore);
   board::Board board(store, checks);
   o.http.threads = cores;
   board::HttpServer http(board, o.http);

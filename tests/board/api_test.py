@@ -6,6 +6,8 @@ X-Forwarded-For here), so that the allowances of one do not touch another."""
 import json
 import os
 import re
+import shutil
+import subprocess
 import sys
 import unittest
 import urllib.parse
@@ -262,6 +264,25 @@ class Site(unittest.TestCase):
             self.assertEqual(board.request("GET", "/api/board")[0], 200)
         finally:
             board.stop()
+
+
+class Start(unittest.TestCase):
+    def test_a_board_without_its_checker_says_so_and_ends(self):
+        alone = os.path.join(fixture.folder, "alone")
+        os.makedirs(alone)
+        shutil.copy(BOARD, alone)
+        done = subprocess.run([os.path.join(alone, os.path.basename(BOARD)), "--listen", "127.0.0.1:0",
+                               "--database", "sqlite:" + os.path.join(alone, "b.sqlite")],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("cannot run its checker", done.stderr)
+
+    def test_options_it_does_not_know(self):
+        for arguments in (["--listen", "localhost"], ["--frobnicate"], ["--database"]):
+            with self.subTest(arguments):
+                done = subprocess.run([BOARD] + arguments, capture_output=True, text=True, timeout=60)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn("usage: yuletrain-board", done.stderr)
 
 
 class Allowances(unittest.TestCase):
