@@ -101,8 +101,8 @@ void runPass() {
   presentFrame();
   pollKeyboard();
   desktop::takeKeys();
-  g.mouseX = cursorX();
-  g.mouseY = cursorY();
+  g.mouseX = withinReach(cursorX());
+  g.mouseY = withinReach(cursorY());
   if (screenActive() != 0) {
     if (!desktop::paused())
       playFrame();

@@ -25,8 +25,8 @@ Replay sample() {
   r.frameCount = 130;
   r.finalScore = 2130;
   r.runs = {{60, {100, 330, FreshPress}},
-            {1, {-5000, 2147483647, int16_t(0x8000)}},
-            {68, {-2147483647 - 1, -1, 1}},
+            {1, {-5000, CursorReach, int16_t(0x8000)}},
+            {68, {-CursorReach, -1, 1}},
             {1, {600, 60, 0}}};
   r.checks = {0x01234567, 0x89ABCDEF};
   return r;
@@ -87,6 +87,21 @@ TEST(ReplayFormat, RefusesInputThatDoesNotCoverItsFrames) {
     std::string problem;
     EXPECT_FALSE(reads(replay::encode(r), &problem)) << frames;
     EXPECT_EQ(problem, "is damaged") << frames;
+  }
+}
+
+TEST(ReplayFormat, RefusesACursorNoScreenCanHave) {
+  // Summed as a good file is: only the cursor is wrong.
+  const PassInput far[] = {{CursorReach + 1, 0, 0},
+                           {0, -CursorReach - 1, 0},
+                           {INT32_MIN, 300, 0},
+                           {300, INT32_MAX, 0}};
+  for (const PassInput& input : far) {
+    Replay r = sample();
+    r.runs[2].input = input;
+    std::string problem;
+    EXPECT_FALSE(reads(replay::encode(r), &problem)) << input.mouseX << "," << input.mouseY;
+    EXPECT_EQ(problem, "is damaged");
   }
 }
 
