@@ -64,14 +64,30 @@ void stopWatching() {
   platform::setWindowCaption(windowCaption(g.bestScore).c_str());
 }
 
-// The game just finished offers its score as the best; when it beat the
-// best, its replay is kept beside it.
+// The game just finished offers its score as the best, and its replay to be
+// kept with it when it is.
 void endOfGame(bool recorded) {
-  const int32_t bestBefore = g.bestScore;
-  recordFinalScore();
-  const int32_t score = g.records.score;
-  if (!recorded || score <= bestBefore || g.bestScore != score) return;
-  platform::keepBestReplay(score, replay::encode(replays.recorder.finished()));
+  recordFinalScore(recorded ? replay::encode(replays.recorder.finished()) : std::string());
+}
+
+// The best game kept, when it is the game of the best score kept: a crash
+// between the two renames, or an older Yuletrain, can leave the game of
+// another score beside it, which is never shown as the best.
+std::optional<replay::Replay> bestGame(std::string& problem) {
+  std::string bytes, why;
+  if (const int32_t found = platform::loadBestReplay(bytes, why); found != 1) {
+    problem = found == 0 ? "no best game is kept yet" : why;
+    return std::nullopt;
+  }
+  std::optional<replay::Replay> best = decoded(bytes, "the best game's replay", problem);
+  const int32_t bestScore = platform::loadBestScore();
+  if (best && best->finalScore != bestScore) {
+    problem = "the best game's replay (" + platform::bestReplayLocation() + ") is of a game of " +
+              std::to_string(best->finalScore) + " points, not of the best score, " +
+              std::to_string(bestScore) + ": no replay of the best game is kept";
+    return std::nullopt;
+  }
+  return best;
 }
 
 }  // namespace
@@ -122,14 +138,7 @@ std::optional<replay::Replay> loadReplay(const std::string& what, std::string& p
 
 std::optional<replay::Replay> replayAsked(const Options& options, std::string& problem) {
   if (!options.watch.empty()) return loadReplay(options.watch, problem);
-  if (options.watchBest) {
-    std::string bytes, why;
-    if (const int32_t found = platform::loadBestReplay(bytes, why); found != 1) {
-      problem = found == 0 ? "no best game is kept yet" : why;
-      return std::nullopt;
-    }
-    return decoded(bytes, "the best game's replay", problem);
-  }
+  if (options.watchBest) return bestGame(problem);
   const std::string fromHost = platform::replayToWatch();
   if (fromHost.empty()) return std::nullopt;
   return decoded(fromHost, "the replay's link", problem);
