@@ -107,6 +107,9 @@ TEST(SettingsText, ReadsWhatIsGoodAndRefusesWhatIsDamaged) {
       {"# a comment\n; another\n\n  scale=auto  \r\ndisplay\t=\twindow\r\n", Settings{}},
       {"mute = yes", Settings{FitScale, false, true}},          // no newline at the end
       {"volume = 11\nscale = 2\n", Settings{2, false, false}},  // a later version's key
+      // As Notepad saves it: a UTF-8 byte-order mark first, and CRLF.
+      {"\xEF\xBB\xBF# mine\r\nscale = 2\r\n", Settings{2, false, false}},
+      {"\xEF\xBB\xBFmute = yes", Settings{FitScale, false, true}},
       {"scale = 9\n", std::nullopt},
       {"scale = 0\n", std::nullopt},
       {"scale = two\n", std::nullopt},
@@ -147,6 +150,9 @@ TEST(SettingsText, ARewriteKeepsCommentsAndKeysOfOtherVersions) {
       {"  mute=no\r\n# the end",
        {FitScale, true, false},
        "mute = no\n# the end\nscale = auto\ndisplay = fullscreen\n"},
+      {"\xEF\xBB\xBFscale = 2\r\n# mine\r\n",
+       {3, false, false},
+       "\xEF\xBB\xBFscale = 3\n# mine\r\ndisplay = window\nmute = no\n"},
       {"", {2, false, false}, nullptr},
       {"scale = 9\n# damaged\n", {2, false, false}, nullptr},
   };
