@@ -55,6 +55,12 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
       {{"game.ini"}, "unexpected argument 'game.ini'", {}},
       {{"-"}, "unexpected argument '-'", {}},
       {{"--help", "--bogus"}, "unknown option '--bogus'", {}},
+      // One task to a line.
+      {{"--check", "a", "--check", "b"}, "option --check given twice", {}},
+      {{"--check", "a", "--watch", "b"}, "options --check and --watch cannot be used together", {}},
+      {{"--check=a", "--reset-best"}, "options --check and --reset-best cannot be used", {}},
+      {{"--watch-best", "--watch", "b"}, "options --watch-best and --watch cannot be used", {}},
+      {{"--reset-best", "--mute", "--watch-best"}, "cannot be used together", {}},
       // What a terminal would act on is shown, not sent to it.
       {{"\x1b[2J"}, "unexpected argument '\\x1b[2J'", {}},
       {{"--bo\ngus"}, "unknown option '--bo\\x0agus'", {}},
