@@ -63,6 +63,24 @@ int openRegular(const std::string& path, int flags, int& error) {
   return -1;
 }
 
+// A file the player names, which may be a pipe (/dev/stdin, a FIFO): opened
+// without waiting for a writer, then read to its end as it comes. A FIFO
+// with no writer reads as empty.
+int openNamed(const std::string& path, int& error) {
+  const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) {
+    error = errno;
+    return -1;
+  }
+  const int flags = fcntl(file, F_GETFL);
+  if (flags == -1 || fcntl(file, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    error = errno;
+    close(file);
+    return -1;
+  }
+  return file;
+}
+
 // The temporary files of the save that is running, for a signal handler to
 // remove: a path is written before its `set` is raised. More than a save
 // makes at once are left to removeLeftovers.
@@ -194,11 +212,8 @@ int readFile(const std::string& path, size_t limit, std::string& text, NamedBy n
   text.clear();
   int error = 0;
   const int file = namedBy == NamedBy::Game ? openRegular(path, O_RDONLY, error)
-                                            : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (file < 0) {
-    if (namedBy == NamedBy::Player) error = errno;
-    return error;
-  }
+                                            : openNamed(path, error);
+  if (file < 0) return error;
   char buffer[4096];
   for (;;) {
     const ssize_t got = read(file, buffer, sizeof buffer);

@@ -38,7 +38,8 @@ int makeFolders(const std::string& folder);
 int checkFolder(const std::string& folder);
 
 // Who named a file to read: the game's own files are regular files reached
-// without a link; a file the player names may be reached through one.
+// without a link; a file the player names may be reached through one, and
+// may be a pipe, read to its end.
 enum class NamedBy { Game, Player };
 
 // Reads the file at `path` whole, up to `limit` bytes (EFBIG past it). 0, or

@@ -699,6 +699,29 @@ TEST_F(BestScoreInTheGame, TheBestGameIsReadUnderTheFoldersRules) {
                              ": a symbolic link, which is not followed");
 }
 
+// A replay the player names on a pipe (/dev/stdin, a FIFO) is read to its
+// end, however slowly it comes; the game's own files still refuse a FIFO.
+TEST(ReplayFiles, AReplayOnAPipeIsReadToItsEnd) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string sent = "YTRP" + std::string(1000, 'x');  // less than a pipe holds
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // nothing there yet at first
+    for (size_t at = 0; at < sent.size();) {
+      const ssize_t wrote = ::write(ends[1], sent.data() + at, sent.size() - at);
+      if (wrote <= 0) break;
+      at += size_t(wrote);
+    }
+    close(ends[1]);
+  });
+  std::string bytes, problem;
+  EXPECT_EQ(platform::readReplayFile("/dev/fd/" + std::to_string(ends[0]), bytes, problem), 1)
+      << problem;
+  writer.join();
+  close(ends[0]);
+  EXPECT_EQ(bytes, sent);
+}
+
 TEST_F(BestScoreInTheGame, ALowerScoreLeavesTheBestAndARunRecallsIt) {
   fs::create_directories(folder_);
   write(file(), "5000\n");
