@@ -72,21 +72,6 @@ constexpr OptionRule rules[] = {
      true},
 };
 
-// An argument as a terminal may show it: control characters escaped, so
-// that no argument can move the cursor or change the terminal's state.
-std::string shown(std::string_view argument) {
-  static constexpr char Hex[] = "0123456789abcdef";
-  std::string text;
-  for (const char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f || c == '\\')
-      text += std::string("\\x") + Hex[byte >> 4] + Hex[byte & 15];
-    else
-      text += c;
-  }
-  return text;
-}
-
 const OptionRule* findRule(std::string_view name) {
   for (const OptionRule& rule : rules)
     if (name == rule.name || (rule.shortName != nullptr && name == rule.shortName)) return &rule;
@@ -131,6 +116,22 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& arguments) {
       return fail("bad value '" + shown(value) + "' for " + rule->name + ": " + rule->help);
   }
   return parsed;
+}
+
+std::string shown(std::string_view argument) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  const size_t length = argument.size();
+  if (length > MaxShown) argument = argument.substr(0, MaxShown);
+  std::string text;
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f || c == '\\')
+      text += std::string("\\x") + Hex[byte >> 4] + Hex[byte & 15];
+    else
+      text += c;
+  }
+  if (length > MaxShown) text += "... (" + std::to_string(length) + " characters)";
+  return text;
 }
 
 std::string usageLine() {

@@ -92,6 +92,11 @@ std::optional<replay::Replay> bestGame(std::string& problem) {
 
 }  // namespace
 
+bool looksLikeLink(std::string_view what) {
+  return what.starts_with('#') || what.starts_with(LinkKey) ||
+         what.find("://") != std::string_view::npos;
+}
+
 std::optional<std::string> packedFromLink(std::string_view link) {
   size_t at = link.starts_with(LinkKey) ? 0 : std::string_view::npos;
   if (const size_t hash = link.find('#');
@@ -121,7 +126,14 @@ std::string base64Url(std::string_view bytes) {
 
 std::optional<replay::Replay> loadReplay(const std::string& what, std::string& problem) {
   std::string bytes;
-  if (const auto packed = packedFromLink(what)) {
+  if (looksLikeLink(what)) {
+    const auto packed = packedFromLink(what);
+    if (!packed) {
+      problem = what.find("replay=") == std::string::npos
+                    ? "the link " + shown(what) + " carries no replay (#replay=...)"
+                    : "the replay's link is damaged or cut short";
+      return std::nullopt;
+    }
     if (platform::unpackLinkBytes(*packed, bytes) == 0) {
       problem = "the replay's link is damaged or cut short";
       return std::nullopt;
@@ -130,10 +142,10 @@ std::optional<replay::Replay> loadReplay(const std::string& what, std::string& p
   }
   std::string why;
   if (platform::readReplayFile(what, bytes, why) == 0) {
-    problem = what + " " + why;
+    problem = shown(what) + " " + why;
     return std::nullopt;
   }
-  return decoded(bytes, what, problem);
+  return decoded(bytes, shown(what), problem);
 }
 
 std::optional<replay::Replay> replayAsked(const Options& options, std::string& problem) {
@@ -158,7 +170,7 @@ int checkReplayCommand(const std::string& what) {
   while (course == Course::Going) course = playback.after(runFrame(playback.next()));
   platform::stopPlatform();
   if (course == Course::Astray) {
-    say(what + " went its own way in second " + std::to_string(playback.secondAstray()) +
+    say(shown(what) + " went its own way in second " + std::to_string(playback.secondAstray()) +
         " (frame " + std::to_string(playback.played()) + " of " +
         std::to_string(playback.replay().frameCount) + ")");
     return 1;

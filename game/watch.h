@@ -17,6 +17,10 @@ namespace game {
 // address fragment, base64url without padding. Takes a whole link, a
 // fragment ("#replay=...") or the bare "replay=..."; nothing for anything else.
 std::optional<std::string> packedFromLink(std::string_view link);
+// Whether the player meant a link rather than a file: a fragment ("#..."),
+// a bare "replay=...", or an address ("scheme://..."). Such a text is never
+// looked for as a file, so that a damaged link says so.
+bool looksLikeLink(std::string_view what);
 // The same bytes as a link's text (base64url, no padding).
 std::string base64Url(std::string_view bytes);
 

@@ -122,6 +122,32 @@ TEST(ReplayLink, CarriesAnyBytesInEveryFormALinkComesIn) {
     EXPECT_FALSE(packedFromLink(notLink).has_value()) << notLink;
 }
 
+// What the player names is shown safely: escaped as arguments are and cut
+// short; and whatever starts as a link does is read as one, not looked for
+// as a file.
+TEST(ReplayLink, WhatThePlayerNamesIsShownSafelyAndDamagedLinksSaySo) {
+  struct Case {
+    std::string what;
+    std::string says;
+  };
+  const std::string longName = "/no/such/" + std::string(31000, 'n');
+  const Case cases[] = {
+      {"#replay=a*b", "the replay's link is damaged or cut short"},
+      {"replay=" + std::string(31000, 'A'), "the replay's link is damaged or cut short"},
+      {"https://example.org/yuletrain/", "the link https://example.org/yuletrain/ carries no "
+                                         "replay (#replay=...)"},
+      {"#other=1", "the link #other=1 carries no replay (#replay=...)"},
+      {"/no/such/\x1b[2J.ytrp", "/no/such/\\x1b[2J.ytrp cannot be read ("},
+      {longName, longName.substr(0, MaxShown) + "... (31009 characters) cannot be read ("},
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    EXPECT_FALSE(loadReplay(c.what, problem).has_value());
+    EXPECT_EQ(problem.rfind(c.says, 0), 0u) << problem.substr(0, 300);
+    EXPECT_LT(problem.size(), 400u);
+  }
+}
+
 TEST(Generator, GivesTheSameNumbersOnEveryHost) {
   // The desktop's numbers for this seed: a browser's build must draw alike.
   platform::seedRandom(20261224);
