@@ -40,8 +40,10 @@ inline constexpr DrawTarget NoTarget = 0;
 // holds a number (in a browser, the page address's seed=<n>), the window
 // class). Call once, first.
 void startPlatform();
-// Releases every service still held: sprites, fonts, sounds, music, windows.
-void stopPlatform();
+// Releases every service still held: sprites, fonts, sounds, music, windows,
+// once the saves handed on have ended or outlived their bound. 1 when every
+// save ended, 0 when one was dropped (said on standard error).
+int32_t stopPlatform();
 
 // Each is non-zero when its service is ready, 0 when not.
 int32_t initSprites();    // the screen and sprite service; a real display

@@ -443,9 +443,9 @@ void startPlatform() {
   host::hostParts().cursor = cursor;
 }
 
-void stopPlatform() {
+int32_t stopPlatform() {
   closeWindow(0);
-  host::finishSavesBeforeTheEnd();
+  const bool saved = host::finishSavesBeforeTheEnd();
   resetSprites();
   // SDL's own end destroys what windows are left and closes the display,
   // asking the server on the way: not of a display already lost. The
@@ -468,6 +468,7 @@ void stopPlatform() {
   host::forgetDisplayLost();
   // Last: a frozen server can hold any step above.
   host::releaseEndSignals();
+  return saved ? 1 : 0;
 }
 
 int32_t initSprites() {

@@ -355,11 +355,11 @@ void startPlatform() {
   host::hostParts().cursor = cursor;
 }
 
-void stopPlatform() {
+int32_t stopPlatform() {
   closeWindow(0);
   resetSprites();
   closeAudioDevice();
-  finishSaves();
+  const bool saved = finishSaves();
   if (state.classMade) UnregisterClassW(WindowClass, state.instance);
   releaseClock();
   state.classMade = false;
@@ -374,6 +374,7 @@ void stopPlatform() {
   state.fullscreen = false;
   state.windowFrame = {0, 0};
   host::releaseConsoleEnd();
+  return saved ? 1 : 0;
 }
 
 int32_t initSprites() { return state.started && makeWindowClass() ? 1 : 0; }

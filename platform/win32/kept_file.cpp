@@ -37,9 +37,11 @@ class Saver {
     changed_.notify_all();
   }
 
-  void finish(std::chrono::milliseconds bound) {
+  bool finish(std::chrono::milliseconds bound) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!changed_.wait_for(lock, bound, [this] { return jobs_.empty() && !busy_; })) jobs_.clear();
+    if (changed_.wait_for(lock, bound, [this] { return jobs_.empty() && !busy_; })) return true;
+    jobs_.clear();
+    return false;
   }
 
  private:
@@ -274,6 +276,6 @@ Lock::~Lock() {
 
 void saveLater(std::function<void()> job) { saver().later(std::move(job)); }
 
-void finishSaves(std::chrono::milliseconds bound) { saver().finish(bound); }
+bool finishSaves(std::chrono::milliseconds bound) { return saver().finish(bound); }
 
 }  // namespace platform::kept

@@ -78,9 +78,9 @@ class Lock {
 // so that the frame loop never waits for a disk (a flush with write-through
 // can take a frame or more).
 void saveLater(std::function<void()> job);
-// Waits for every save handed on, at most `bound`; those not begun by then
-// are dropped.
-void finishSaves(std::chrono::milliseconds bound);
+// Waits for every save handed on, at most `bound`: true when all ended.
+// Otherwise those not begun by then are dropped.
+bool finishSaves(std::chrono::milliseconds bound);
 
 }  // namespace platform::kept
 

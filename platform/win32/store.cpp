@@ -198,6 +198,12 @@ int32_t writeSettings(const std::string& text, std::string& problem) {
   return 1;
 }
 
-void finishSaves() { kept::finishSaves(kept::SaveBound); }
+bool finishSaves() {
+  if (kept::finishSaves(kept::SaveBound)) return true;
+  std::fprintf(stderr, "yuletrain: a save did not finish in %lld s (the disk does not answer); "
+                       "ending without it\n",
+               static_cast<long long>(kept::SaveBound.count() / 1000));
+  return false;
+}
 
 }  // namespace platform

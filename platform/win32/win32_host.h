@@ -11,8 +11,8 @@ bool openAudioDevice();
 void closeAudioDevice();
 
 // Waits (a bounded time) for the settings and best score handed on to be
-// written: the run's end.
-void finishSaves();
+// written: the run's end. False, said on standard error, when one was not.
+bool finishSaves();
 
 // A close request from outside the window's messages (the console's Ctrl+C,
 // the session's end); any thread may make it.

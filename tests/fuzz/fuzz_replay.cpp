@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* mode = std::getenv("YULE_FIX_SUM");
   fixSum = mode != nullptr && std::strcmp(mode, "1") == 0;
   game::startHidden();
-  std::atexit(platform::stopPlatform);  // what the platform holds is let go
+  std::atexit([] { platform::stopPlatform(); });  // what the platform holds is let go
   return 0;
 }
 
