@@ -115,6 +115,8 @@ class BestKeeper {
   bool reset(ScoreShelf& shelf);
   // The unsaved best's game: the best game where nothing can be kept.
   std::string unsavedGame() const;
+  // Whether a best of the run is still to be written.
+  bool waiting() const { return unsaved().score > 0; }
 
  private:
   struct Unsaved {

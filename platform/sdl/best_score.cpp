@@ -91,6 +91,11 @@ best::Store store;
 
 }  // namespace
 
+void best::saveWhatWaits() {
+  const std::string folder = best::folderFromEnvironment();
+  if (!folder.empty() && store.waiting()) kept::saveLater([folder] { store.save(folder); });
+}
+
 // The folder is looked up at every call: it follows the environment.
 int32_t loadBestScore() {
   kept::finishSaves(kept::SaveBound);

@@ -77,9 +77,15 @@ class Store {
   bool reset(const std::string& folder);
   // The best game where nothing can be kept.
   std::string unsavedGame() const { return keeper_.unsavedGame(); }
+  bool waiting() const { return keeper_.waiting(); }
 
  private:
   kept::BestKeeper keeper_;
 };
+
+// At the run's end: a best of the run that could not be written yet (its
+// lock was held past patience) is handed on once more, so that it is lost
+// only when the end's own wait for the saves runs out, which is told.
+void saveWhatWaits();
 
 }  // namespace platform::best

@@ -22,6 +22,7 @@
 #include "platform/core/seed_text.h"
 #include "platform/platform.h"
 #include "platform/sdl/audio_device.h"
+#include "platform/sdl/best_store.h"
 #include "platform/sdl/host_end.h"
 #include "platform/sdl/host_hooks.h"
 #include "platform/sdl/host_keys.h"
@@ -445,6 +446,7 @@ void startPlatform() {
 
 int32_t stopPlatform() {
   closeWindow(0);
+  best::saveWhatWaits();
   const bool saved = host::finishSavesBeforeTheEnd();
   resetSprites();
   // SDL's own end destroys what windows are left and closes the display,

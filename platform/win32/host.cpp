@@ -359,6 +359,7 @@ int32_t stopPlatform() {
   closeWindow(0);
   resetSprites();
   closeAudioDevice();
+  saveWhatWaits();
   const bool saved = finishSaves();
   if (state.classMade) UnregisterClassW(WindowClass, state.instance);
   releaseClock();

@@ -113,6 +113,15 @@ int32_t keepBestScore(int32_t score, const std::string& replay) {
   return known;
 }
 
+void saveWhatWaits() {
+  const std::wstring folder = kept::gameFolder();
+  if (folder.empty() || !keeper.waiting()) return;
+  kept::saveLater([folder] {
+    FileShelf atSave(folder);
+    keeper.save(atSave);
+  });
+}
+
 int32_t resetBestScore() {
   kept::finishSaves(kept::SaveBound);
   FileShelf shelf(kept::gameFolder());

@@ -685,6 +685,22 @@ TEST_F(BestScoreInTheGame, AResetHoldsAgainstAGameStillRunning) {
   EXPECT_EQ(contents(file()), "100\n");
 }
 
+// A best that could not be written during the run is tried once more at its
+// end, and kept when it can be by then.
+TEST_F(BestScoreInTheGame, ABestNotYetWrittenIsTriedAgainAtTheRunsEnd) {
+  fs::create_directories(file());  // a folder in the score's place, for now
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::keepBestScore(700), 700);
+  settle();
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fs::is_directory(file()));
+  EXPECT_EQ(platform::loadBestScore(), 700) << "the run holds it meanwhile";
+  fs::remove(file());
+  platform::best::saveWhatWaits();
+  settle();
+  EXPECT_EQ(contents(file()), "700\n");
+}
+
 // The best game is read under the rules of every kept file.
 TEST_F(BestScoreInTheGame, TheBestGameIsReadUnderTheFoldersRules) {
   playTo(640);
