@@ -59,7 +59,8 @@ void fallOrLand(Santa& santa) {
 void jumpWhenTouched(Santa& santa, int32_t cursorX, int32_t cursorY) {
   if (santa.airborne != 0 || lost(santa)) return;
   if (platform::spritesOverlap(santa.frame, santa.x, santa.y, media::SpriteCursorBox,
-                               boxCorner(cursorX, CursorBoxLeft), boxCorner(cursorY, CursorBoxUp)) != 1)
+                               boxCorner(cursorX, CursorBoxLeft),
+                               boxCorner(cursorY, CursorBoxUp)) != 1)
     return;
   santa.airborne = 1;
   platform::playSound(media::SoundJump);

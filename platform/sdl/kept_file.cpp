@@ -287,8 +287,10 @@ int replaceFiles(const std::vector<NewFile>& files, mode_t mode) {
     if (error != 0) aside[i].clear();
   }
   for (size_t i = 0; i < files.size() && error == 0; ++i) {
-    if (rename(aside[i].c_str(), files[i].path.c_str()) == 0) aside[i].clear();
-    else error = errno;
+    if (rename(aside[i].c_str(), files[i].path.c_str()) == 0)
+      aside[i].clear();
+    else
+      error = errno;
   }
   for (const std::string& left : aside)
     if (!left.empty()) unlink(left.c_str());

@@ -48,17 +48,18 @@ class PageShelf : public kept::ScoreShelf {
   // The game first: a page closed between the two leaves a game no score
   // owns, which is never shown.
   std::string replace(int32_t score, const std::string& game) override {
-    const bool gameKept =
-        game.empty() || yule_storageSetBytes(ReplayKey, reinterpret_cast<const uint8_t*>(game.data()),
-                                             int32_t(game.size())) != 0;
+    const bool gameKept = game.empty() ||
+                          yule_storageSetBytes(ReplayKey,
+                                               reinterpret_cast<const uint8_t*>(game.data()),
+                                               int32_t(game.size())) != 0;
     if (!gameKept || yule_storageSet(BestKey, decimalText(score).c_str()) == 0) return Refused;
     if (game.empty()) yule_storageRemove(ReplayKey);
     return {};
   }
   std::string remove() override {
-    const bool gone = (yule_storageRemove(BestKey) != 0 ||
-                       stored(BestKey).is == kept::Reading::Is::Missing) &&
-                      yule_storageRemove(ReplayKey) != 0;
+    const bool gone =
+        (yule_storageRemove(BestKey) != 0 || stored(BestKey).is == kept::Reading::Is::Missing) &&
+        yule_storageRemove(ReplayKey) != 0;
     return gone ? "" : Refused;
   }
 };

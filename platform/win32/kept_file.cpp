@@ -239,7 +239,8 @@ DWORD replaceFiles(const std::vector<NewFile>& files) {
 void removeLeftovers(const std::wstring& folder, const std::vector<std::wstring>& names) {
   for (const std::wstring& name : names) {
     WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW(pathIn(folder, (name + AsideMark + L"*").c_str()).c_str(), &found);
+    const HANDLE search =
+        FindFirstFileW(pathIn(folder, (name + AsideMark + L"*").c_str()).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) continue;
     do {
       DeleteFileW(pathIn(folder, found.cFileName).c_str());
@@ -260,8 +261,8 @@ DWORD removeFile(const std::wstring& path) {
 Lock::Lock(const std::wstring& path) {
   const auto patience = DWORD(LockPatience.count());
   for (DWORD waited = 0;; waited += LockRetryMs) {
-    file_ = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    file_ = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file_ != INVALID_HANDLE_VALUE) return;
     error_ = GetLastError();
     const bool held = error_ == ERROR_SHARING_VIOLATION || error_ == ERROR_ACCESS_DENIED;

@@ -209,8 +209,9 @@ int32_t writeSettings(const std::string& text, std::string& problem) {
 
 bool finishSaves() {
   if (kept::finishSaves(kept::SaveBound)) return true;
-  std::fprintf(stderr, "yuletrain: a save did not finish in %lld s (the disk does not answer); "
-                       "ending without it\n",
+  std::fprintf(stderr,
+               "yuletrain: a save did not finish in %lld s (the disk does not answer); "
+               "ending without it\n",
                static_cast<long long>(kept::SaveBound.count() / 1000));
   return false;
 }

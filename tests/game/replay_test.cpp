@@ -92,10 +92,8 @@ TEST(ReplayFormat, RefusesInputThatDoesNotCoverItsFrames) {
 
 TEST(ReplayFormat, RefusesACursorNoScreenCanHave) {
   // Summed as a good file is: only the cursor is wrong.
-  const PassInput far[] = {{CursorReach + 1, 0, 0},
-                           {0, -CursorReach - 1, 0},
-                           {INT32_MIN, 300, 0},
-                           {300, INT32_MAX, 0}};
+  const PassInput far[] = {
+      {CursorReach + 1, 0, 0}, {0, -CursorReach - 1, 0}, {INT32_MIN, 300, 0}, {300, INT32_MAX, 0}};
   for (const PassInput& input : far) {
     Replay r = sample();
     r.runs[2].input = input;
@@ -134,8 +132,9 @@ TEST(ReplayLink, WhatThePlayerNamesIsShownSafelyAndDamagedLinksSaySo) {
   const Case cases[] = {
       {"#replay=a*b", "the replay's link is damaged or cut short"},
       {"replay=" + std::string(31000, 'A'), "the replay's link is damaged or cut short"},
-      {"https://example.org/yuletrain/", "the link https://example.org/yuletrain/ carries no "
-                                         "replay (#replay=...)"},
+      {"https://example.org/yuletrain/",
+       "the link https://example.org/yuletrain/ carries no "
+       "replay (#replay=...)"},
       {"#other=1", "the link #other=1 carries no replay (#replay=...)"},
       {"/no/such/\x1b[2J.ytrp", "/no/such/\\x1b[2J.ytrp cannot be read ("},
       {longName, longName.substr(0, MaxShown) + "... (31009 characters) cannot be read ("},

@@ -260,8 +260,8 @@ TEST_F(BestScoreStore, HostileFilesAreNeitherFollowedNorReplaced) {
 
 // The lock file, held by "another game" until `release` is set.
 int holdLock(const std::string& folder) {
-  const int other =
-      open((fs::path(folder) / platform::best::LockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int other = open((fs::path(folder) / platform::best::LockName).c_str(),
+                         O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (other >= 0 && flock(other, LOCK_EX) != 0) {
     close(other);
     return -1;
@@ -706,8 +706,8 @@ TEST_F(BestScoreInTheGame, TheBestGameIsReadUnderTheFoldersRules) {
   playTo(640);
   settle();
   fs::permissions(folder_, fs::perms::others_write, fs::perm_options::add);
-  EXPECT_EQ(watchBest(), (fs::path(folder_) / "best-game.ytrp").string() +
-                             ": anyone may write to the folder");
+  EXPECT_EQ(watchBest(),
+            (fs::path(folder_) / "best-game.ytrp").string() + ": anyone may write to the folder");
   fs::permissions(folder_, fs::perms::others_write, fs::perm_options::remove);
   fs::rename(fs::path(folder_) / "best-game.ytrp", root_ / "elsewhere.ytrp");
   fs::create_symlink(root_ / "elsewhere.ytrp", fs::path(folder_) / "best-game.ytrp");
