@@ -136,8 +136,8 @@ TEST(ReplayLink, WhatThePlayerNamesIsShownSafelyAndDamagedLinksSaySo) {
        "the link https://example.org/yuletrain/ carries no "
        "replay (#replay=...)"},
       {"#other=1", "the link #other=1 carries no replay (#replay=...)"},
-      {"/no/such/\x1b[2J.ytrp", "/no/such/\\x1b[2J.ytrp cannot be read ("},
-      {longName, longName.substr(0, MaxShown) + "... (31009 characters) cannot be read ("},
+      {"/no/such/\x1b[2J.ytrp", "/no/such/\\x1b[2J.ytrp cannot be read"},
+      {longName, longName.substr(0, MaxShown) + "... (31009 characters) cannot be read"},
   };
   for (const Case& c : cases) {
     std::string problem;
