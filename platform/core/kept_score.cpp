@@ -16,6 +16,18 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// A game that cannot be kept (a full disk) must not cost its score: the
+// score goes alone then, and no game of another score stays beside it.
+std::string replaceBest(ScoreShelf& shelf, int32_t score, const std::string& game) {
+  const std::string why = shelf.replace(score, game);
+  if (why.empty() || game.empty()) return why;
+  std::fprintf(stderr,
+               "yuletrain: cannot keep the best game's replay in %s: %s; the best score is kept "
+               "without it\n",
+               shelf.folder().c_str(), why.c_str());
+  return shelf.replace(score, {});
+}
+
 }  // namespace
 
 KeptScore scoreFromText(std::string_view text) {
@@ -121,16 +133,7 @@ int32_t BestKeeper::save(ScoreShelf& shelf) {
       if (found.found != Found::Unreadable) settled(offered.score);
       return bestKnown(found, offered.score);
     }
-    why = shelf.replace(*better, offered.game);
-    if (!why.empty() && !offered.game.empty()) {
-      // A game that cannot be kept (a full disk) must not cost the score:
-      // the score goes alone, and no game of another score stays.
-      std::fprintf(stderr,
-                   "yuletrain: cannot keep the best game's replay in %s: %s; the best score is "
-                   "kept without it\n",
-                   shelf.folder().c_str(), why.c_str());
-      why = shelf.replace(*better, {});
-    }
+    why = replaceBest(shelf, *better, offered.game);
     if (why.empty()) {
       settled(offered.score);
       return offered.score;
