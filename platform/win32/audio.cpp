@@ -201,8 +201,8 @@ void playSilently(std::promise<bool>& opened) {
   while (!device.stop) {
     WaitForSingleObject(device.wake, SilentStepMs);
     const auto since = std::chrono::steady_clock::now() - start;
-    const int64_t due =
-        std::chrono::duration_cast<std::chrono::milliseconds>(since).count() * MixRate / 1000;
+    const int64_t due = std::chrono::duration_cast<std::chrono::milliseconds>(since).count() *
+                        MixRate / 1000;
     const auto frames = int32_t(std::min<int64_t>(due - mixed, MixRate));
     if (frames <= 0) continue;
     nowhere.resize(size_t(frames) * Channels);
