@@ -26,6 +26,9 @@ namespace platform {
 
 namespace {
 
+// The mark of a running game, as the installer (installer.nsi) names it.
+constexpr wchar_t RunningMark[] = L"Local\\Yuletrain.running";
+
 using host::KeySnapshot;
 using host::Point;
 
@@ -337,6 +340,10 @@ HWND gameWindowHandle() { return state.window; }
 // ---------------------------------------------------------------- services
 
 void startPlatform() {
+  // Held for the process's life: the installer and the uninstaller look for
+  // it, so that neither replaces nor removes a game that is running.
+  static const HANDLE running = CreateMutexW(nullptr, FALSE, RunningMark);
+  (void)running;
   state.instance = GetModuleHandleW(nullptr);
   state.started = true;
   // A fixed seed replays the same obstacles and presents, for screenshots
