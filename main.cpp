@@ -45,5 +45,6 @@ int main(int argc, char** argv) {
     return written(0);
   }
   if (parsed.options.resetBest) return written(game::resetBestScoreCommand());
+  if (!parsed.options.check.empty()) return written(game::run(parsed.options));
   return game::run(parsed.options);
 }

@@ -12,7 +12,8 @@
 #   5. the unit tests and the score board's under AddressSanitizer and
 #      UndefinedBehaviorSanitizer;
 #   6. the audio tests under ThreadSanitizer;
-#   7. the fuzz targets, for FUZZ_SECONDS (20) each;
+#   7. the fuzz targets, for FUZZ_SECONDS (20) each (the replay fuzzer from
+#      the kept replays, once more with every mutation's sum made good);
 #   8. the Debian package: lintian, its files, and the packaged game played
 #      end to end (unpacked into a temporary root; installed, played and
 #      removed with apt only when CI=true).
@@ -71,11 +72,16 @@ stage "fuzz targets, ${fuzz_seconds} s each"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DYULE_FUZZ=ON -DYULE_BENCH=OFF -DYULE_BOARD=ON >/dev/null
 cmake --build build/fuzz --target fuzz_targets
-for target in build/fuzz/tests/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
-  name=$(basename "$target")
+# fuzz NAME TARGET [SEED...]: runs one fuzzer for the stage's time, on a
+# corpus of its own that starts from the seeds alone each time.
+fuzz() {
+  name=$1 target=$2
+  shift 2
+  rm -rf "build/fuzz/$name.corpus" && mkdir "build/fuzz/$name.corpus"
+  [ $# -eq 0 ] || cp "$@" "build/fuzz/$name.corpus/"
   # The fuzzer's own log is long; it is shown whole when it finds something.
-  if "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 >"build/fuzz/$name.log" 2>&1
+  if "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 "build/fuzz/$name.corpus" \
+    >"build/fuzz/$name.log" 2>&1
   then
     runs=$(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1 runs in \2 s/p' "build/fuzz/$name.log")
     echo "-- $name: ${runs:-ran}, nothing found"
@@ -84,7 +90,17 @@ for target in build/fuzz/tests/fuzz/fuzz_*; do
     echo "-- $name: FAILED; the input that shows it is saved in $(pwd)" >&2
     exit 1
   fi
+}
+for target in build/fuzz/tests/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  case $target in
+    */fuzz_replay) fuzz fuzz_replay "$target" tests/replays/*.ytrp ;;
+    *) fuzz "$(basename "$target")" "$target" ;;
+  esac
 done
+# The replay fuzzer again with every mutation's sum made good: past the sum
+# to the runs, the frame counts and the game.
+YULE_FIX_SUM=1 fuzz fuzz_replay_summed build/fuzz/tests/fuzz/fuzz_replay tests/replays/*.ytrp
 stage_took
 
 stage "Debian package: lintian, files, played end to end"

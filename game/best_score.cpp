@@ -26,10 +26,10 @@ std::string replayCaption(int32_t finalScore) {
 
 void recallBestScore() { g.bestScore = platform::loadBestScore(); }
 
-void recordFinalScore() {
+void recordFinalScore(const std::string& replay) {
   // Asked even when the score is lower: another game running at once may
   // have raised the best meanwhile.
-  const int32_t best = platform::keepBestScore(g.records.score);
+  const int32_t best = platform::keepBestScore(g.records.score, replay);
   if (best == g.bestScore) return;
   g.bestScore = best;
   platform::setWindowCaption(windowCaption(best).c_str());
@@ -41,8 +41,7 @@ KeptFile bestScoreFile() {
 
 int resetBestScoreCommand() {
   // The best game's replay goes with its score.
-  if (platform::resetBestScore() == 0 || platform::forgetBestReplay() == 0)
-    return 1;  // the platform has said why
+  if (platform::resetBestScore() == 0) return 1;  // the platform has said why
   const std::string where = platform::bestScoreLocation();
   if (where.empty())
     std::printf("No best score is kept.\n");

@@ -16,8 +16,9 @@ std::string replayCaption(int32_t finalScore);
 // Start-up, before the window opens: the best kept from earlier runs.
 void recallBestScore();
 // The end of a game, in the frame that lost the last Santa: its final score
-// is offered as the best, and the caption follows the best kept.
-void recordFinalScore();
+// is offered as the best with its replay (empty when not recorded), and the
+// caption follows the best kept.
+void recordFinalScore(const std::string& replay);
 
 // For --help: where the best score is kept (nowhere with HOME unset).
 KeptFile bestScoreFile();

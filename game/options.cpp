@@ -18,13 +18,15 @@ namespace {
 using Apply = bool (*)(Options&, std::string_view value);
 
 // One line per option. `value` names the value an option takes (nullptr for
-// a switch); `apply` says whether the value was good.
+// a switch); `apply` says whether the value was good. A line asks for one
+// task at most: a second one, or the same one twice, is refused.
 struct OptionRule {
   const char* name;
   const char* shortName;
   const char* value;
   const char* help;
   Apply apply;
+  bool task = false;
 };
 
 bool parseScale(Options& o, std::string_view value) {
@@ -53,35 +55,22 @@ constexpr OptionRule rules[] = {
     {"--mute", nullptr, nullptr, "start with all sound off",
      [](Options& o, std::string_view) { return o.mute = true; }},
     {"--reset-best", nullptr, nullptr, "forget the best score (and its game) kept and quit",
-     [](Options& o, std::string_view) { return o.resetBest = true; }},
+     [](Options& o, std::string_view) { return o.resetBest = true; }, true},
     {"--watch", nullptr, "FILE", "watch a replay again: a file, or a replay's link",
      [](Options& o, std::string_view value) {
        o.watch = value;
        return !value.empty();
-     }},
+     },
+     true},
     {"--watch-best", nullptr, nullptr, "watch the best game kept again",
-     [](Options& o, std::string_view) { return o.watchBest = true; }},
+     [](Options& o, std::string_view) { return o.watchBest = true; }, true},
     {"--check", nullptr, "FILE", "play a replay with no window, as fast as it goes, and quit",
      [](Options& o, std::string_view value) {
        o.check = value;
        return !value.empty();
-     }},
+     },
+     true},
 };
-
-// An argument as a terminal may show it: control characters escaped, so
-// that no argument can move the cursor or change the terminal's state.
-std::string shown(std::string_view argument) {
-  static constexpr char Hex[] = "0123456789abcdef";
-  std::string text;
-  for (const char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f || c == '\\')
-      text += std::string("\\x") + Hex[byte >> 4] + Hex[byte & 15];
-    else
-      text += c;
-  }
-  return text;
-}
 
 const OptionRule* findRule(std::string_view name) {
   for (const OptionRule& rule : rules)
@@ -97,6 +86,7 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& arguments) {
     parsed.error = std::move(message);
     return parsed;
   };
+  const OptionRule* task = nullptr;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument.size() < 2 || argument[0] != '-')
@@ -117,10 +107,31 @@ ParsedOptions parseOptions(const std::vector<std::string_view>& arguments) {
     } else {
       return fail(std::string("option ") + rule->name + " needs a value");
     }
+    if (rule->task && task != nullptr)
+      return fail(task == rule ? std::string("option ") + rule->name + " given twice"
+                               : std::string("options ") + task->name + " and " + rule->name +
+                                     " cannot be used together");
+    if (rule->task) task = rule;
     if (!rule->apply(parsed.options, value))
       return fail("bad value '" + shown(value) + "' for " + rule->name + ": " + rule->help);
   }
   return parsed;
+}
+
+std::string shown(std::string_view argument) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  const size_t length = argument.size();
+  if (length > MaxShown) argument = argument.substr(0, MaxShown);
+  std::string text;
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f || c == '\\')
+      text += std::string("\\x") + Hex[byte >> 4] + Hex[byte & 15];
+    else
+      text += c;
+  }
+  if (length > MaxShown) text += "... (" + std::to_string(length) + " characters)";
+  return text;
 }
 
 std::string usageLine() {

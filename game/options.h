@@ -47,6 +47,11 @@ struct KeptFile {
 };
 // The help: usage, every option, every key and the files the game keeps.
 std::string helpText(const std::vector<KeptFile>& files);
+// An argument (a file name, a link) as a message shows it: control
+// characters escaped, so that none can move a terminal's cursor or change
+// its state, and cut after MaxShown characters, saying how long it was.
+inline constexpr size_t MaxShown = 200;
+std::string shown(std::string_view argument);
 // One line for errors: how the command is used.
 std::string usageLine();
 std::string versionText();

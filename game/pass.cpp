@@ -1,5 +1,7 @@
 #include "game/pass.h"
 
+#include <algorithm>
+
 #include "game/shell.h"
 #include "model/records.h"
 #include "platform/platform.h"
@@ -19,6 +21,8 @@ FrameEvent eventBetween(GameState before, GameState after) {
 }
 
 }  // namespace
+
+int32_t withinReach(int32_t cursor) { return std::clamp(cursor, -CursorReach, CursorReach); }
 
 bool frameReadsButton() { return g.records.gameState == Title; }
 

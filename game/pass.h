@@ -20,6 +20,13 @@ struct PassInput {
   bool operator==(const PassInput&) const = default;
 };
 
+// The farthest a cursor sample lies from the window's corner, either way:
+// far past any desktop, and far from the ends of 32 bits, so that the
+// game's offsets from it cannot overflow. A sample beyond it is taken as
+// this far (the game sees no difference); a replay with one is damaged.
+inline constexpr int32_t CursorReach = 1 << 20;
+int32_t withinReach(int32_t cursor);
+
 // What a frame did to the course of a game, for the caller to act on.
 enum class FrameEvent {
   None,

@@ -1,7 +1,6 @@
 #include "game/replay.h"
 
 #include <cstring>
-#include <limits>
 
 namespace game::replay {
 
@@ -108,8 +107,13 @@ void encodeRuns(Writer& out, const std::vector<Run>& runs) {
   }
 }
 
-bool fitsInt32(int64_t v) {
-  return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+bool withinReach(int64_t v) { return v >= -CursorReach && v <= CursorReach; }
+
+// From one cursor within reach to the next: both steps bounded before they
+// are added, so that no sum can overflow.
+bool stepWithinReach(int64_t from, int64_t step) {
+  constexpr int64_t Widest = 2 * int64_t(CursorReach);
+  return step >= -Widest && step <= Widest && withinReach(from + step);
 }
 
 bool decodeRuns(std::string_view bytes, uint32_t frameCount, std::vector<Run>& runs) {
@@ -121,8 +125,9 @@ bool decodeRuns(std::string_view bytes, uint32_t frameCount, std::vector<Run>& r
     int64_t dx = 0, dy = 0;
     if (!in.varint(head) || !in.signedVarint(dx) || !in.signedVarint(dy)) return false;
     const uint64_t frames = head >> 2;
+    if (frames == 0 || !stepWithinReach(last.mouseX, dx) || !stepWithinReach(last.mouseY, dy))
+      return false;
     const int64_t x = last.mouseX + dx, y = last.mouseY + dy;
-    if (frames == 0 || !fitsInt32(x) || !fitsInt32(y)) return false;
     covered += frames;
     if (covered > frameCount) return false;
     last = {int32_t(x), int32_t(y), leftButtonOf(uint32_t(head & 3))};

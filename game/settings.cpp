@@ -7,6 +7,14 @@ namespace game {
 
 namespace {
 
+// What Notepad puts before a UTF-8 text: read past, and kept on a rewrite.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view withoutMark(std::string_view text) {
+  if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
+  return text;
+}
+
 std::string_view trimmed(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
@@ -46,6 +54,7 @@ bool readKey(std::string_view key, std::string_view value, Settings& settings, b
 
 std::optional<Settings> parseSettings(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  text = withoutMark(text);
   Settings settings;
   std::string seen;  // the known keys read so far, each followed by a newline
   while (!text.empty()) {
@@ -102,7 +111,8 @@ std::string formatSettings(const Settings& settings) {
 std::string formatSettings(const Settings& settings, std::string_view kept) {
   if (kept.empty() || !parseSettings(kept)) return formatSettings(settings);
   std::vector<Line> lines = settingLines(settings);
-  std::string text;
+  std::string text(kept.starts_with(ByteOrderMark) ? ByteOrderMark : "");
+  kept = withoutMark(kept);
   while (!kept.empty()) {
     const size_t end = kept.find('\n');
     const std::string_view line = kept.substr(0, end);

@@ -101,8 +101,8 @@ void runPass() {
   presentFrame();
   pollKeyboard();
   desktop::takeKeys();
-  g.mouseX = cursorX();
-  g.mouseY = cursorY();
+  g.mouseX = withinReach(cursorX());
+  g.mouseY = withinReach(cursorY());
   if (screenActive() != 0) {
     if (!desktop::paused())
       playFrame();
@@ -145,10 +145,10 @@ int run(const Options& options) {
     while (g.quitRequested == 0) runPass();
     shutDown();
   }
-  // A start that failed, or a display lost under the game, is not a success.
-  const int code = started && displayLost() == 0 ? 0 : 1;
-  stopPlatform();
-  return code;
+  // A start that failed, a display lost under the game, or a save dropped at
+  // the end is not a success, however the end was asked for.
+  const bool ended = started && displayLost() == 0;
+  return stopPlatform() != 0 && ended ? 0 : 1;
 }
 
 }  // namespace game

@@ -40,17 +40,38 @@ void stopWatching() {
   platform::setWindowCaption(windowCaption(g.bestScore).c_str());
 }
 
-// The game just finished offers its score as the best; when it beat the
-// best, its replay is kept beside it.
+// The game just finished offers its score as the best, and its replay to be
+// kept with it when it is.
 void endOfGame(bool recorded) {
-  const int32_t bestBefore = g.bestScore;
-  recordFinalScore();
-  const int32_t score = g.records.score;
-  if (!recorded || score <= bestBefore || g.bestScore != score) return;
-  platform::keepBestReplay(score, replay::encode(replays.recorder.finished()));
+  recordFinalScore(recorded ? replay::encode(replays.recorder.finished()) : std::string());
+}
+
+// The best game kept, when it is the game of the best score kept: a crash
+// between the two renames, or an older Yuletrain, can leave the game of
+// another score beside it, which is never shown as the best.
+std::optional<replay::Replay> bestGame(std::string& problem) {
+  std::string bytes, why;
+  if (const int32_t found = platform::loadBestReplay(bytes, why); found != 1) {
+    problem = found == 0 ? "no best game is kept yet" : why;
+    return std::nullopt;
+  }
+  std::optional<replay::Replay> best = decoded(bytes, "the best game's replay", problem);
+  const int32_t bestScore = platform::loadBestScore();
+  if (best && best->finalScore != bestScore) {
+    problem = "the best game's replay (" + platform::bestReplayLocation() + ") is of a game of " +
+              std::to_string(best->finalScore) + " points, not of the best score, " +
+              std::to_string(bestScore) + ": no replay of the best game is kept";
+    return std::nullopt;
+  }
+  return best;
 }
 
 }  // namespace
+
+bool looksLikeLink(std::string_view what) {
+  return what.starts_with('#') || what.starts_with(LinkKey) ||
+         what.find("://") != std::string_view::npos;
+}
 
 std::optional<std::string> packedFromLink(std::string_view link) {
   size_t at = link.starts_with(LinkKey) ? 0 : std::string_view::npos;
@@ -65,7 +86,14 @@ std::optional<std::string> packedFromLink(std::string_view link) {
 
 std::optional<replay::Replay> loadReplay(const std::string& what, std::string& problem) {
   std::string bytes;
-  if (const auto packed = packedFromLink(what)) {
+  if (looksLikeLink(what)) {
+    const auto packed = packedFromLink(what);
+    if (!packed) {
+      problem = what.find("replay=") == std::string::npos
+                    ? "the link " + shown(what) + " carries no replay (#replay=...)"
+                    : "the replay's link is damaged or cut short";
+      return std::nullopt;
+    }
     if (platform::unpackLinkBytes(*packed, bytes) == 0) {
       problem = "the replay's link is damaged or cut short";
       return std::nullopt;
@@ -74,22 +102,15 @@ std::optional<replay::Replay> loadReplay(const std::string& what, std::string& p
   }
   std::string why;
   if (platform::readReplayFile(what, bytes, why) == 0) {
-    problem = what + " " + why;
+    problem = shown(what) + " " + why;
     return std::nullopt;
   }
-  return decoded(bytes, what, problem);
+  return decoded(bytes, shown(what), problem);
 }
 
 std::optional<replay::Replay> replayAsked(const Options& options, std::string& problem) {
   if (!options.watch.empty()) return loadReplay(options.watch, problem);
-  if (options.watchBest) {
-    std::string bytes, why;
-    if (const int32_t found = platform::loadBestReplay(bytes, why); found != 1) {
-      problem = found == 0 ? "no best game is kept yet" : why;
-      return std::nullopt;
-    }
-    return decoded(bytes, "the best game's replay", problem);
-  }
+  if (options.watchBest) return bestGame(problem);
   const std::string fromHost = platform::replayToWatch();
   if (fromHost.empty()) return std::nullopt;
   return decoded(fromHost, "the replay's link", problem);
@@ -109,7 +130,7 @@ int checkReplayCommand(const std::string& what) {
   while (course == Course::Going) course = playback.after(runFrame(playback.next()));
   platform::stopPlatform();
   if (course == Course::Astray) {
-    say(what + " went its own way in second " + std::to_string(playback.secondAstray()) +
+    say(shown(what) + " went its own way in second " + std::to_string(playback.secondAstray()) +
         " (frame " + std::to_string(playback.played()) + " of " +
         std::to_string(playback.replay().frameCount) + ")");
     return 1;

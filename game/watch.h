@@ -18,6 +18,10 @@ namespace game {
 // address fragment, base64url without padding. Takes a whole link, a
 // fragment ("#replay=...") or the bare "replay=..."; nothing for anything else.
 std::optional<std::string> packedFromLink(std::string_view link);
+// Whether the player meant a link rather than a file: a fragment ("#..."),
+// a bare "replay=...", or an address ("scheme://..."). Such a text is never
+// looked for as a file, so that a damaged link says so.
+bool looksLikeLink(std::string_view what);
 
 // A replay named by the player: a file, or a link (or its fragment).
 // Nothing, with `problem` saying for a player what is wrong.

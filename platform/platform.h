@@ -40,8 +40,10 @@ inline constexpr DrawTarget NoTarget = 0;
 // holds a number (in a browser, the page address's seed=<n>), the window
 // class). Call once, first.
 void startPlatform();
-// Releases every service still held: sprites, fonts, sounds, music, windows.
-void stopPlatform();
+// Releases every service still held: sprites, fonts, sounds, music, windows,
+// once the saves handed on have ended or outlived their bound. 1 when every
+// save ended, 0 when one was dropped (said on standard error).
+int32_t stopPlatform();
 
 // Each is non-zero when its service is ready, 0 when not.
 int32_t initSprites();    // the screen and sprite service; a real display
@@ -320,14 +322,17 @@ uint8_t* allocBuffer(int32_t bank, int32_t size);
 // better score; one that cannot be read counts as 0 too, and is never
 // replaced.
 int32_t loadBestScore();
-// Offers a finished game's score: kept when it beats the best kept, the
-// higher winning against other games running at once. Returns at once the
-// best now known; the writing may end later, off the frame loop, and the
-// run's end waits for it. Where nothing can be kept, the run's own best
-// stands in for it.
-int32_t keepBestScore(int32_t score);
-// Forgets the kept best score: 1 when none is kept any more (also when there
-// was none), 0 when it could not be removed (told on standard error).
+// Offers a finished game's score, with its replay (a replay file's bytes;
+// empty when it was not recorded): kept when it beats the best kept, the
+// higher winning against other games running at once, the score and its
+// replay replaced together or not at all. Returns at once the best now
+// known; the writing may end later, off the frame loop, and the run's end
+// waits for it. Where nothing can be kept, the run's own best and its
+// replay stand in for them.
+int32_t keepBestScore(int32_t score, const std::string& replay = {});
+// Forgets the kept best score and its replay: 1 when none is kept any more
+// (also when there was none), 0 when it could not be removed (told on
+// standard error). Games running meanwhile do not bring theirs back.
 int32_t resetBestScore();
 // Where the best score is kept, for people to read (a file's path on the
 // desktop); empty when it can be kept for a run only.
@@ -337,16 +342,11 @@ std::string bestScoreLocation();
 
 // More than any replay takes; a longer file is not read.
 inline constexpr size_t ReplayFileLimit = size_t(64) << 20;
-// Keeps `replay` (a replay file's bytes) as the best game's, beside the best
-// score and replaced whole or not at all, when `score` is the best score now
-// kept. 1 when kept; where nothing can be kept, the run keeps it.
-int32_t keepBestReplay(int32_t score, const std::string& replay);
 // The best game's replay: 1 with its bytes, 0 when none is kept, -1 when it
-// cannot be read, `problem` then saying why, for people.
+// cannot be read, `problem` then saying why, for people. Kept under the same
+// rules as the best score; whether it is the kept score's game is the
+// caller's to check (a crash between two renames can part them).
 int32_t loadBestReplay(std::string& replay, std::string& problem);
-// Forgets the best game's replay: 1 when none is kept any more, 0 when it
-// could not be removed (told on standard error).
-int32_t forgetBestReplay();
 // Where the best game's replay is kept, for people; empty when for a run only.
 std::string bestReplayLocation();
 // The file at `path` whole, up to ReplayFileLimit bytes: 1, or 0 with

@@ -1,6 +1,8 @@
 #include "play/santas.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "media/catalogue.h"
 #include "model/records.h"
@@ -24,6 +26,12 @@ constexpr int32_t PresentPoints = 500;
 // played with that offset.
 constexpr int32_t CursorBoxLeft = 5;
 constexpr int32_t CursorBoxUp = 30;
+
+// The box's corner, from any cursor: one at the far end of 32 bits leaves
+// its box as far off the screen, not wrapped round onto it.
+int32_t boxCorner(int32_t cursor, int32_t hangsBy) {
+  return int32_t(std::max<int64_t>(int64_t(cursor) - hangsBy, INT32_MIN));
+}
 
 bool lost(const Santa& santa) { return santa.frame == game::LostFrame; }
 
@@ -51,7 +59,8 @@ void fallOrLand(Santa& santa) {
 void jumpWhenTouched(Santa& santa, int32_t cursorX, int32_t cursorY) {
   if (santa.airborne != 0 || lost(santa)) return;
   if (platform::spritesOverlap(santa.frame, santa.x, santa.y, media::SpriteCursorBox,
-                               cursorX - CursorBoxLeft, cursorY - CursorBoxUp) != 1)
+                               boxCorner(cursorX, CursorBoxLeft),
+                               boxCorner(cursorY, CursorBoxUp)) != 1)
     return;
   santa.airborne = 1;
   platform::playSound(media::SoundJump);

@@ -16,6 +16,18 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// A game that cannot be kept (a full disk) must not cost its score: the
+// score goes alone then, and no game of another score stays beside it.
+std::string replaceBest(ScoreShelf& shelf, int32_t score, const std::string& game) {
+  const std::string why = shelf.replace(score, game);
+  if (why.empty() || game.empty()) return why;
+  std::fprintf(stderr,
+               "yuletrain: cannot keep the best game's replay in %s: %s; the best score is kept "
+               "without it\n",
+               shelf.folder().c_str(), why.c_str());
+  return shelf.replace(score, {});
+}
+
 }  // namespace
 
 KeptScore scoreFromText(std::string_view text) {
@@ -57,11 +69,22 @@ void BestKeeper::tellUnkept(const ScoreShelf& shelf, const std::string& why) {
                  folder.c_str(), why.c_str());
 }
 
-int32_t BestKeeper::raiseRunBest(int32_t score) {
-  int32_t best = runBest_.load();
-  while (score > best && !runBest_.compare_exchange_weak(best, score)) {
-  }
-  return std::max(best, score);
+BestKeeper::Unsaved BestKeeper::unsaved() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return unsaved_;
+}
+
+std::string BestKeeper::unsavedGame() const { return unsaved().game; }
+
+int32_t BestKeeper::offer(int32_t score, std::string game) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (score > unsaved_.score) unsaved_ = {score, std::move(game)};
+  return unsaved_.score;
+}
+
+void BestKeeper::settled(int32_t score) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (unsaved_.score <= score) unsaved_ = {};
 }
 
 KeptScore BestKeeper::readKept(ScoreShelf& shelf) {
@@ -87,40 +110,53 @@ KeptScore BestKeeper::readKept(ScoreShelf& shelf) {
 }
 
 int32_t BestKeeper::load(ScoreShelf& shelf) {
-  const int32_t run = runBest_.load();
+  const int32_t run = unsaved().score;
   return shelf.folder().empty() ? run : bestKnown(readKept(shelf), run);
 }
 
-int32_t BestKeeper::keep(ScoreShelf& shelf, int32_t score) {
-  // A best that could not be written before is offered again with this one.
-  const int32_t offered = std::max(score, runBest_.load());
+int32_t BestKeeper::keep(ScoreShelf& shelf, int32_t score, std::string game) {
+  offer(score, std::move(game));
+  return save(shelf);
+}
+
+int32_t BestKeeper::save(ScoreShelf& shelf) {
+  const Unsaved offered = unsaved();
   if (shelf.folder().empty()) {
     tellUnkept(shelf, shelf.whyNowhere());
-    return raiseRunBest(offered);
+    return offered.score;
   }
   std::string why = shelf.hold();
   if (why.empty()) {
     const KeptScore found = readKept(shelf);
-    const std::optional<int32_t> better = scoreToWrite(found, offered);
+    const std::optional<int32_t> better = scoreToWrite(found, offered.score);
     if (!better) {
-      if (found.found == Found::Unreadable) raiseRunBest(offered);
-      return bestKnown(found, offered);
+      if (found.found != Found::Unreadable) settled(offered.score);
+      return bestKnown(found, offered.score);
     }
-    why = shelf.replace(*better);
-    if (why.empty()) return offered;
+    why = replaceBest(shelf, *better, offered.game);
+    if (why.empty()) {
+      settled(offered.score);
+      return offered.score;
+    }
     shelf.letGo();
   }
   // Not written: a kept score that can still be read counts, and the run
-  // keeps the rest.
+  // keeps the rest for its next save.
   const KeptScore found = readKept(shelf);
-  if (found.found == Found::Unreadable) return raiseRunBest(offered);  // told as unreadable
-  if (!scoreToWrite(found, offered)) return found.score;
+  if (found.found == Found::Unreadable) return offered.score;  // told as unreadable
+  if (!scoreToWrite(found, offered.score)) {
+    settled(offered.score);
+    return found.score;
+  }
   tellUnkept(shelf, why);
-  return raiseRunBest(offered);
+  return offered.score;
 }
 
 bool BestKeeper::reset(ScoreShelf& shelf) {
-  runBest_.store(0);
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    unsaved_ = {};
+  }
   // What is kept after a reset is news again.
   toldUnreadable_.store(false);
   if (shelf.folder().empty()) return true;
@@ -128,20 +164,6 @@ bool BestKeeper::reset(ScoreShelf& shelf) {
   if (why.empty()) return true;
   std::fprintf(stderr, "yuletrain: cannot remove %s: %s\n", shelf.path().c_str(), why.c_str());
   return false;
-}
-
-bool BestKeeper::holds(ScoreShelf& shelf, int32_t score) {
-  const Reading reading = shelf.read();
-  if (reading.is != Reading::Is::Text) return false;
-  const KeptScore found = scoreFromText(reading.text);
-  return found.found == Found::Score && found.score == score;
-}
-
-std::string BestKeeper::keepBeside(ScoreShelf& shelf, int32_t score,
-                                   const std::function<std::string()>& write) {
-  const std::string why = shelf.hold();
-  if (!why.empty()) return why;
-  return holds(shelf, score) ? write() : std::string();
 }
 
 }  // namespace platform::kept

@@ -22,6 +22,7 @@
 #include "platform/core/seed_text.h"
 #include "platform/platform.h"
 #include "platform/sdl/audio_device.h"
+#include "platform/sdl/best_store.h"
 #include "platform/sdl/host_end.h"
 #include "platform/sdl/host_hooks.h"
 #include "platform/sdl/host_keys.h"
@@ -443,9 +444,10 @@ void startPlatform() {
   host::hostParts().cursor = cursor;
 }
 
-void stopPlatform() {
+int32_t stopPlatform() {
   closeWindow(0);
-  host::finishSavesBeforeTheEnd();
+  best::saveWhatWaits();
+  const bool saved = host::finishSavesBeforeTheEnd();
   resetSprites();
   // SDL's own end destroys what windows are left and closes the display,
   // asking the server on the way: not of a display already lost. The
@@ -468,6 +470,7 @@ void stopPlatform() {
   host::forgetDisplayLost();
   // Last: a frozen server can hold any step above.
   host::releaseEndSignals();
+  return saved ? 1 : 0;
 }
 
 int32_t initSprites() {

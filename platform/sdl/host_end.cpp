@@ -159,13 +159,14 @@ bool runAlone(const std::function<bool()>& show) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void finishSavesBeforeTheEnd() {
-  if (kept::finishSaves(kept::SaveBound)) return;
+bool finishSavesBeforeTheEnd() {
+  if (kept::finishSaves(kept::SaveBound)) return true;
   std::fprintf(stderr,
                "%s: a save did not finish in %lld s (the disk does not answer); ending without "
                "it\n",
                program_invocation_short_name,
                static_cast<long long>(kept::SaveBound.count() / 1000));
+  return false;
 }
 
 namespace {

@@ -21,9 +21,9 @@ bool endSignalled();
 // failed start still ends with its own code and leaves nothing behind. True
 // when `show` said it was shown and no signal ended it.
 bool runAlone(const std::function<bool()>& show);
-// Lets the saves handed on finish, within their bound, before the run ends;
-// says so on standard error when one did not.
-void finishSavesBeforeTheEnd();
+// Lets the saves handed on finish, within their bound, before the run ends:
+// false, said on standard error, when one did not.
+bool finishSavesBeforeTheEnd();
 
 // Marks the display (or the window on it) as lost and says why, once, on
 // standard error.

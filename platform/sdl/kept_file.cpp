@@ -1,5 +1,6 @@
 #include "platform/sdl/kept_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -61,16 +63,67 @@ int openRegular(const std::string& path, int flags, int& error) {
   return -1;
 }
 
-// The temporary file of the save that is running, for a signal handler to
-// remove: the path is written before `temporarySet` is raised.
-char temporaryPath[PATH_MAX];
-std::atomic<bool> temporarySet{false};
+// A file the player names, which may be a pipe (/dev/stdin, a FIFO): opened
+// without waiting for a writer, then read to its end as it comes. A FIFO
+// with no writer reads as empty.
+int openNamed(const std::string& path, int& error) {
+  const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) {
+    error = errno;
+    return -1;
+  }
+  const int flags = fcntl(file, F_GETFL);
+  if (flags == -1 || fcntl(file, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    error = errno;
+    close(file);
+    return -1;
+  }
+  return file;
+}
+
+// The temporary files of the save that is running, for a signal handler to
+// remove: a path is written before its `set` is raised. More than a save
+// makes at once are left to removeLeftovers.
+struct Temporary {
+  char path[PATH_MAX];
+  std::atomic<bool> set{false};
+};
+Temporary temporaries[2];
 std::atomic<bool> running{false};
 
-void noteTemporary(const std::string& path) {
-  if (path.size() >= sizeof temporaryPath) return;
-  std::memcpy(temporaryPath, path.c_str(), path.size() + 1);
-  temporarySet.store(true);
+void noteTemporary(size_t slot, const std::string& path) {
+  if (slot >= std::size(temporaries) || path.size() >= sizeof temporaries[slot].path) return;
+  std::memcpy(temporaries[slot].path, path.c_str(), path.size() + 1);
+  temporaries[slot].set.store(true);
+}
+
+void forgetTemporaries() {
+  for (Temporary& temporary : temporaries) temporary.set.store(false);
+}
+
+// A temporary file of ours for `name`: mkostemp's six characters after it.
+bool leftoverOf(const std::string& entry, const std::string& name) {
+  return entry.size() == name.size() + 7 && entry.starts_with(name + ".");
+}
+
+// Writes `text` to a new temporary file beside `path`, synced: 0 with its
+// name in `temporary` (noted in `slot` for a signal handler from the
+// start), or the error (and no file).
+int writeAside(const std::string& path, const std::string& text, mode_t mode, size_t slot,
+               std::string& temporary) {
+  temporary = path + ".XXXXXX";
+  const int file = mkostemp(temporary.data(), O_CLOEXEC);
+  if (file < 0) return errno;
+  noteTemporary(slot, temporary);
+  bool written = fchmod(file, mode) == 0 && writeAll(file, text) && syncFile(file) == 0;
+  int error = written ? 0 : errno;
+  if (close(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written) return 0;
+  unlink(temporary.c_str());
+  return error != 0 ? error : EIO;
 }
 
 // One thread saves, in the order the saves were handed on. Made once and
@@ -124,7 +177,7 @@ std::string why(int error) {
       return "anyone may write to the folder";
     case LockTimedOut:
       return "another game has held its lock for more than " +
-             std::to_string(LockBound.count() / 1000) + " s";
+             std::to_string(LockPatience.count() / 1000) + " s";
     case ELOOP:
       return "a symbolic link, which is not followed";
     default:
@@ -159,11 +212,8 @@ int readFile(const std::string& path, size_t limit, std::string& text, NamedBy n
   text.clear();
   int error = 0;
   const int file = namedBy == NamedBy::Game ? openRegular(path, O_RDONLY, error)
-                                            : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (file < 0) {
-    if (namedBy == NamedBy::Player) error = errno;
-    return error;
-  }
+                                            : openNamed(path, error);
+  if (file < 0) return error;
   char buffer[4096];
   for (;;) {
     const ssize_t got = read(file, buffer, sizeof buffer);
@@ -207,7 +257,7 @@ int replaceable(const std::string& path) {
 Lock::Lock(const std::string& path) {
   file_ = openRegular(path, O_RDWR | O_CREAT, error_);
   if (file_ < 0) return;
-  const auto deadline = std::chrono::steady_clock::now() + LockBound;
+  const auto deadline = std::chrono::steady_clock::now() + LockPatience;
   while (flock(file_, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     error_ = errno == EWOULDBLOCK ? LockTimedOut : errno;
@@ -226,24 +276,37 @@ Lock::~Lock() {
 }
 
 int replaceFile(const std::string& path, const std::string& text, mode_t mode) {
-  std::string temporary = path + ".XXXXXX";
-  const int file = mkostemp(temporary.data(), O_CLOEXEC);
-  if (file < 0) return errno;
-  noteTemporary(temporary);
-  bool written = fchmod(file, mode) == 0 && writeAll(file, text) && syncFile(file) == 0;
-  int error = written ? 0 : errno;
-  if (close(file) != 0 && written) {
-    written = false;
-    error = errno;
+  return replaceFiles({{path, text}}, mode);
+}
+
+int replaceFiles(const std::vector<NewFile>& files, mode_t mode) {
+  std::vector<std::string> aside(files.size());
+  int error = 0;
+  for (size_t i = 0; i < files.size() && error == 0; ++i) {
+    error = writeAside(files[i].path, files[i].text, mode, i, aside[i]);
+    if (error != 0) aside[i].clear();
   }
-  if (written && rename(temporary.c_str(), path.c_str()) != 0) {
-    written = false;
-    error = errno;
+  for (size_t i = 0; i < files.size() && error == 0; ++i) {
+    if (rename(aside[i].c_str(), files[i].path.c_str()) == 0)
+      aside[i].clear();
+    else
+      error = errno;
   }
-  if (!written) unlink(temporary.c_str());
-  temporarySet.store(false);
-  if (!written) return error != 0 ? error : EIO;
-  return 0;
+  for (const std::string& left : aside)
+    if (!left.empty()) unlink(left.c_str());
+  forgetTemporaries();
+  return error;
+}
+
+void removeLeftovers(const std::string& folder, const std::vector<std::string>& names) {
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string entryName = entry->d_name;
+    for (const std::string& name : names)
+      if (leftoverOf(entryName, name)) unlinkat(dirfd(listing), entry->d_name, 0);
+  }
+  closedir(listing);
 }
 
 void saveLater(std::function<void()> job) {
@@ -266,7 +329,8 @@ bool finishSaves(std::chrono::milliseconds bound) {
 bool saveRunning() { return running.load(); }
 
 void dropUnfinishedSave() {
-  if (temporarySet.load()) unlink(temporaryPath);
+  for (Temporary& temporary : temporaries)
+    if (temporary.set.load()) unlink(temporary.path);
 }
 
 void setSyncFile(SyncFile sync) { syncFile = sync != nullptr ? sync : ::fsync; }

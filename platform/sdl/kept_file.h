@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/kept_score.h"
 
@@ -19,12 +20,7 @@ namespace platform::kept {
 inline constexpr int NotRegular = -1;    // something other than a regular file
 inline constexpr int NotOwned = -2;      // a folder another user owns
 inline constexpr int OpenToAll = -3;     // a folder anyone may write to
-inline constexpr int LockTimedOut = -4;  // the lock stayed held past the bound
-
-// The longest a lock is waited for: another game holds it only for a save.
-inline constexpr std::chrono::milliseconds LockBound{3000};
-// The longest the end of a run waits for a save that has begun.
-inline constexpr std::chrono::milliseconds SaveBound{10000};
+inline constexpr int LockTimedOut = -4;  // the lock stayed held past LockPatience
 
 // What went wrong, for people: strerror, or the words for our own errors.
 std::string why(int error);
@@ -42,7 +38,8 @@ int makeFolders(const std::string& folder);
 int checkFolder(const std::string& folder);
 
 // Who named a file to read: the game's own files are regular files reached
-// without a link; a file the player names may be reached through one.
+// without a link; a file the player names may be reached through one, and
+// may be a pipe, read to its end.
 enum class NamedBy { Game, Player };
 
 // Reads the file at `path` whole, up to `limit` bytes (EFBIG past it). 0, or
@@ -58,7 +55,7 @@ Reading reading(const std::string& folder, const std::string& path, size_t limit
 int replaceable(const std::string& path);
 
 // An exclusive flock on the file at `path` (made when missing, mode 0600),
-// waited for at most LockBound; held until destroyed.
+// waited for at most LockPatience; held until destroyed.
 class Lock {
  public:
   explicit Lock(const std::string& path);
@@ -78,6 +75,20 @@ class Lock {
 // the new one. 0, or the error that stopped it (the temporary file is gone).
 // Slow on a slow disk: the game calls it through saveLater.
 int replaceFile(const std::string& path, const std::string& text, mode_t mode);
+// A file's new text, for replaceFiles.
+struct NewFile {
+  std::string path;
+  std::string text;
+};
+// Puts each text in place of its file as one: every text is written to a
+// temporary file beside its own and synced before the first rename, then
+// the files are renamed in order. A failure before the renames leaves every
+// old file. 0, or the error (no temporary file is left).
+int replaceFiles(const std::vector<NewFile>& files, mode_t mode);
+// Removes the temporary files of the files named in `folder`, left by a
+// save that was killed midway. Only under the lock every writer of those
+// files takes: then no save of theirs is running.
+void removeLeftovers(const std::string& folder, const std::vector<std::string>& names);
 
 // Runs `job` on the thread that saves, after every job handed on before it,
 // so that the frame loop never waits for a disk.
@@ -87,7 +98,7 @@ void saveLater(std::function<void()> job);
 // temporary file of the one running, whose rename then fails.
 bool finishSaves(std::chrono::milliseconds bound);
 // Safe in a signal handler: true while a save is running, and the removal of
-// its temporary file.
+// its temporary files.
 bool saveRunning();
 void dropUnfinishedSave();
 

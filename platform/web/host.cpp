@@ -116,7 +116,7 @@ void startPlatform() {
   if (state.page) teachKeys();
 }
 
-void stopPlatform() {
+int32_t stopPlatform() {
   closeWindow(0);
   resetSprites();
   closeSound();
@@ -125,6 +125,7 @@ void stopPlatform() {
   state = Host{};
   host::keyboard() = host::Keyboard{};
   if (page) yule_gameEnded();
+  return 1;  // a page saves at once
 }
 
 // The canvas, the keyboard and the pointer come with the page; drawing and

@@ -45,12 +45,21 @@ class PageShelf : public kept::ScoreShelf {
   kept::Reading read() override { return stored(BestKey); }
   std::string hold() override { return {}; }
   void letGo() override {}
-  std::string replace(int32_t score) override {
-    return yule_storageSet(BestKey, decimalText(score).c_str()) != 0 ? "" : Refused;
+  // The game first: a page closed between the two leaves a game no score
+  // owns, which is never shown.
+  std::string replace(int32_t score, const std::string& game) override {
+    const bool gameKept = game.empty() ||
+                          yule_storageSetBytes(ReplayKey,
+                                               reinterpret_cast<const uint8_t*>(game.data()),
+                                               int32_t(game.size())) != 0;
+    if (!gameKept || yule_storageSet(BestKey, decimalText(score).c_str()) == 0) return Refused;
+    if (game.empty()) yule_storageRemove(ReplayKey);
+    return {};
   }
   std::string remove() override {
-    const bool gone = yule_storageRemove(BestKey) != 0 ||
-                      stored(BestKey).is == kept::Reading::Is::Missing;
+    const bool gone =
+        (yule_storageRemove(BestKey) != 0 || stored(BestKey).is == kept::Reading::Is::Missing) &&
+        yule_storageRemove(ReplayKey) != 0;
     return gone ? "" : Refused;
   }
 };
@@ -70,9 +79,9 @@ int32_t loadBestScore() {
 
 // Another tab may have raised the best meanwhile; what cannot be read is
 // left as it is.
-int32_t keepBestScore(int32_t score) {
+int32_t keepBestScore(int32_t score, const std::string& replay) {
   PageShelf shelf;
-  const int32_t best = keeper.keep(shelf, score);
+  const int32_t best = keeper.keep(shelf, score, replay);
   // A phone's browser and an installed app show no title bar.
   yule_gameScored(score, best);
   return best;
@@ -87,14 +96,6 @@ std::string bestScoreLocation() { return PageShelf().path(); }
 
 // ---------------------------------------------------------------- replays
 
-int32_t keepBestReplay(int32_t score, const std::string& replay) {
-  // Only the game whose score is the best kept leaves its replay.
-  PageShelf shelf;
-  if (!kept::BestKeeper::holds(shelf, score)) return 0;
-  return yule_storageSetBytes(ReplayKey, reinterpret_cast<const uint8_t*>(replay.data()),
-                              int32_t(replay.size()));
-}
-
 int32_t loadBestReplay(std::string& replay, std::string&) {
   int32_t size = 0;
   std::unique_ptr<uint8_t, decltype(&std::free)> bytes(yule_storageGetBytes(ReplayKey, &size),
@@ -103,8 +104,6 @@ int32_t loadBestReplay(std::string& replay, std::string&) {
   replay.assign(reinterpret_cast<const char*>(bytes.get()), size_t(size));
   return 1;
 }
-
-int32_t forgetBestReplay() { return yule_storageRemove(ReplayKey) != 0 ? 1 : 0; }
 
 std::string bestReplayLocation() { return placeOf(ReplayKey); }
 

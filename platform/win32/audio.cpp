@@ -10,8 +10,11 @@
 #include <mmdeviceapi.h>
 // clang-format on
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <thread>
@@ -35,6 +38,8 @@ constexpr int WaveBlocks = 4;
 constexpr int WaveBlockFrames = MixRate / 100;
 // A device that has not asked for samples in this long has gone.
 constexpr DWORD DeviceSilenceMs = 2000;
+// With no device, the mix is taken this often.
+constexpr DWORD SilentStepMs = 10;
 
 WAVEFORMATEX mixFormat() {
   WAVEFORMATEX format{};
@@ -184,12 +189,34 @@ bool play(HANDLE wake, std::promise<bool>& opened) {
   return true;
 }
 
+// With no device at all the mix goes on, in time, to nowhere: the game
+// plays silently, as the desktop's SDL does with its dummy driver, rather
+// than not at all.
+void playSilently(std::promise<bool>& opened) {
+  std::fprintf(stderr, "yuletrain: no sound device could be opened; playing without sound\n");
+  opened.set_value(true);
+  std::vector<int16_t> nowhere;
+  const auto start = std::chrono::steady_clock::now();
+  int64_t mixed = 0;
+  while (!device.stop) {
+    WaitForSingleObject(device.wake, SilentStepMs);
+    const auto since = std::chrono::steady_clock::now() - start;
+    const int64_t due = std::chrono::duration_cast<std::chrono::milliseconds>(since).count() *
+                        MixRate / 1000;
+    const auto frames = int32_t(std::min<int64_t>(due - mixed, MixRate));
+    if (frames <= 0) continue;
+    nowhere.resize(size_t(frames) * Channels);
+    renderAudio(nowhere.data(), frames);
+    mixed += frames;
+  }
+}
+
 void run(std::promise<bool> opened) {
   const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
   // The mix is due every few milliseconds: ahead of the game's own thread.
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
   if (!play<Wasapi>(device.wake, opened) && !play<WaveOut>(device.wake, opened))
-    opened.set_value(false);
+    playSilently(opened);
   if (com) CoUninitialize();
 }
 

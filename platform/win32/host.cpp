@@ -26,6 +26,9 @@ namespace platform {
 
 namespace {
 
+// The mark of a running game, as the installer (installer.nsi) names it.
+constexpr wchar_t RunningMark[] = L"Local\\Yuletrain.running";
+
 using host::KeySnapshot;
 using host::Point;
 
@@ -337,6 +340,10 @@ HWND gameWindowHandle() { return state.window; }
 // ---------------------------------------------------------------- services
 
 void startPlatform() {
+  // Held for the process's life: the installer and the uninstaller look for
+  // it, so that neither replaces nor removes a game that is running.
+  static const HANDLE running = CreateMutexW(nullptr, FALSE, RunningMark);
+  (void)running;
   state.instance = GetModuleHandleW(nullptr);
   state.started = true;
   // A fixed seed replays the same obstacles and presents, for screenshots
@@ -355,11 +362,12 @@ void startPlatform() {
   host::hostParts().cursor = cursor;
 }
 
-void stopPlatform() {
+int32_t stopPlatform() {
   closeWindow(0);
   resetSprites();
   closeAudioDevice();
-  finishSaves();
+  saveWhatWaits();
+  const bool saved = finishSaves();
   if (state.classMade) UnregisterClassW(WindowClass, state.instance);
   releaseClock();
   state.classMade = false;
@@ -374,6 +382,7 @@ void stopPlatform() {
   state.fullscreen = false;
   state.windowFrame = {0, 0};
   host::releaseConsoleEnd();
+  return saved ? 1 : 0;
 }
 
 int32_t initSprites() { return state.started && makeWindowClass() ? 1 : 0; }

@@ -28,10 +28,10 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Yuletrain developers"
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
+!include "LogicLib.nsh"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\yuletrain.exe"
-!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -55,6 +55,8 @@ Section "Yuletrain"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ${GetTime} "" "L" $0 $1 $2 $3 $4 $5 $6
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallDate" "$2$1$0"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
@@ -73,12 +75,36 @@ Section "un.Yuletrain" SecProgram
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
 
-Section /o "un.Your best score and settings" SecKept
+Section /o "un.Best score, settings" SecKept
   SetShellVarContext current
   RMDir /r "$APPDATA\Yuletrain"
 SectionEnd
 
+; A running game is neither replaced nor removed: the player is asked to
+; close it; a silent run ends with exit code 2 instead (the uninstaller's
+; copy of itself, which does the work, ends so; the first one has returned).
+!macro WaitForTheGameToClose
+  ${Do}
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "Local\Yuletrain.running") p .r9'
+    ${If} $9 == 0
+      ${Break}
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r9)'
+    IfSilent 0 +3
+      SetErrorLevel 2
+      Quit
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+      "Yuletrain is running. Close the game, then choose Retry." IDRETRY +2
+    Quit
+  ${Loop}
+!macroend
+
+Function .onInit
+  !insertmacro WaitForTheGameToClose
+FunctionEnd
+
 Function un.onInit
+  !insertmacro WaitForTheGameToClose
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/REMOVEKEPT" $1

@@ -14,10 +14,9 @@ namespace platform::kept {
 namespace {
 
 constexpr wchar_t FolderName[] = L"Yuletrain";
-// Another game holding the lock longer than this has hung: what it guards
-// is then kept for this run only, rather than the game waiting with it.
-constexpr DWORD LockPatienceMs = 1000;
 constexpr DWORD LockRetryMs = 10;
+// A temporary file's name: the file's, then this and the process number.
+constexpr wchar_t AsideMark[] = L".new";
 
 // Saves run in order on a thread of their own.
 class Saver {
@@ -38,9 +37,11 @@ class Saver {
     changed_.notify_all();
   }
 
-  void finish(std::chrono::milliseconds bound) {
+  bool finish(std::chrono::milliseconds bound) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!changed_.wait_for(lock, bound, [this] { return jobs_.empty() && !busy_; })) jobs_.clear();
+    if (changed_.wait_for(lock, bound, [this] { return jobs_.empty() && !busy_; })) return true;
+    jobs_.clear();
+    return false;
   }
 
  private:
@@ -191,26 +192,61 @@ DWORD readable(const std::wstring& path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
 }
 
-DWORD replaceFile(const std::wstring& path, const std::string& text) {
-  const std::wstring temporary = path + L".new" + std::to_wstring(GetCurrentProcessId());
+namespace {
+
+// Writes `text` beside `path`, flushed: 0 with the file's name in
+// `temporary`, or the error (and no file).
+DWORD writeAside(const std::wstring& path, const std::string& text, std::wstring& temporary) {
+  temporary = path + AsideMark + std::to_wstring(GetCurrentProcessId());
   const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
   DWORD wrote = 0;
-  bool written = WriteFile(file, text.data(), DWORD(text.size()), &wrote, nullptr) &&
-                 wrote == text.size() && FlushFileBuffers(file);
-  DWORD error = written ? 0 : GetLastError();
+  const bool written = WriteFile(file, text.data(), DWORD(text.size()), &wrote, nullptr) &&
+                       wrote == text.size() && FlushFileBuffers(file);
+  const DWORD error = written ? 0 : GetLastError();
   CloseHandle(file);
-  if (written && !MoveFileExW(temporary.c_str(), path.c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    written = false;
-    error = GetLastError();
+  if (written) return 0;
+  DeleteFileW(temporary.c_str());
+  return error != 0 ? error : ERROR_WRITE_FAULT;
+}
+
+}  // namespace
+
+DWORD replaceFile(const std::wstring& path, const std::string& text) {
+  return replaceFiles({{path, text}});
+}
+
+DWORD replaceFiles(const std::vector<NewFile>& files) {
+  std::vector<std::wstring> aside(files.size());
+  DWORD error = 0;
+  for (size_t i = 0; i < files.size() && error == 0; ++i) {
+    error = writeAside(files[i].path, files[i].text, aside[i]);
+    if (error != 0) aside[i].clear();
   }
-  if (!written) {
-    DeleteFileW(temporary.c_str());
-    return error != 0 ? error : ERROR_WRITE_FAULT;
+  for (size_t i = 0; i < files.size() && error == 0; ++i) {
+    if (MoveFileExW(aside[i].c_str(), files[i].path.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      aside[i].clear();
+    else
+      error = GetLastError();
   }
-  return 0;
+  for (const std::wstring& left : aside)
+    if (!left.empty()) DeleteFileW(left.c_str());
+  return error;
+}
+
+void removeLeftovers(const std::wstring& folder, const std::vector<std::wstring>& names) {
+  for (const std::wstring& name : names) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search =
+        FindFirstFileW(pathIn(folder, (name + AsideMark + L"*").c_str()).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      DeleteFileW(pathIn(folder, found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
 }
 
 DWORD removeFile(const std::wstring& path) {
@@ -219,13 +255,18 @@ DWORD removeFile(const std::wstring& path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
 }
 
+// The lock file goes with its last handle: none is left behind. While it
+// is being deleted, opening it is refused as access denied: that is the
+// lock still held, for a moment.
 Lock::Lock(const std::wstring& path) {
+  const auto patience = DWORD(LockPatience.count());
   for (DWORD waited = 0;; waited += LockRetryMs) {
-    file_ = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    file_ = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file_ != INVALID_HANDLE_VALUE) return;
     error_ = GetLastError();
-    if (error_ != ERROR_SHARING_VIOLATION || waited >= LockPatienceMs) return;
+    const bool held = error_ == ERROR_SHARING_VIOLATION || error_ == ERROR_ACCESS_DENIED;
+    if (!held || waited >= patience) return;
     Sleep(LockRetryMs);
   }
 }
@@ -236,6 +277,6 @@ Lock::~Lock() {
 
 void saveLater(std::function<void()> job) { saver().later(std::move(job)); }
 
-void finishSaves(std::chrono::milliseconds bound) { saver().finish(bound); }
+bool finishSaves(std::chrono::milliseconds bound) { return saver().finish(bound); }
 
 }  // namespace platform::kept

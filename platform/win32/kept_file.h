@@ -11,13 +11,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/kept_score.h"
 
 namespace platform::kept {
-
-// The longest the end of a run waits for the saves handed on.
-inline constexpr std::chrono::milliseconds SaveBound{10000};
 
 // UTF-8 for a wide text, as messages and platform.h's strings want it,
 // and back.
@@ -44,11 +42,24 @@ DWORD readable(const std::wstring& path);
 // Puts `text` in place of the file: 0, or the error that stopped it (the
 // temporary file is gone then).
 DWORD replaceFile(const std::wstring& path, const std::string& text);
+// A file's new text, for replaceFiles.
+struct NewFile {
+  std::wstring path;
+  std::string text;
+};
+// Puts each text in place of its file as one: every text is written beside
+// its file and flushed before the first move, then the files are moved in
+// order. A failure before the moves leaves every old file. 0, or the error.
+DWORD replaceFiles(const std::vector<NewFile>& files);
+// Removes the temporary files of the files named in `folder`, left by a
+// save that was killed midway. Only under the lock every writer of those
+// files takes.
+void removeLeftovers(const std::wstring& folder, const std::vector<std::wstring>& names);
 // 0 when no file is at `path` any more; else the error.
 DWORD removeFile(const std::wstring& path);
 
-// The lock file at `path`, held exclusively until destroyed; not held when
-// another game keeps it past a second.
+// The lock file at `path`, held exclusively until destroyed (and removed
+// then); not held when another game keeps it past LockPatience.
 class Lock {
  public:
   explicit Lock(const std::wstring& path);
@@ -67,9 +78,9 @@ class Lock {
 // so that the frame loop never waits for a disk (a flush with write-through
 // can take a frame or more).
 void saveLater(std::function<void()> job);
-// Waits for every save handed on, at most `bound`; those not begun by then
-// are dropped.
-void finishSaves(std::chrono::milliseconds bound);
+// Waits for every save handed on, at most `bound`: true when all ended.
+// Otherwise those not begun by then are dropped.
+bool finishSaves(std::chrono::milliseconds bound);
 
 }  // namespace platform::kept
 
@@ -77,6 +88,7 @@ namespace platform::best {
 
 inline constexpr wchar_t FileName[] = L"best-score";
 inline constexpr wchar_t LockName[] = L"best-score.lock";
+inline constexpr wchar_t ReplayName[] = L"best-game.ytrp";
 
 // The best-score file and its lock in the game's folder: what the shared
 // keeper needs of this host. Made for one call; the lock is held until its
@@ -90,7 +102,7 @@ class FileShelf : public kept::ScoreShelf {
   kept::Reading read() override;
   std::string hold() override;
   void letGo() override { lock_.reset(); }
-  std::string replace(int32_t score) override;
+  std::string replace(int32_t score, const std::string& game) override;
   std::string remove() override;
 
  private:

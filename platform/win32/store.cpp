@@ -1,11 +1,12 @@
 // What the player keeps on Windows: settings.ini, best-score and the best
-// game's replay, best-game.ytrp, in %APPDATA%\Yuletrain (the file work is in
+// game's replay, best-game.ytrp (kept with it as one), in %APPDATA%\Yuletrain (the file work is in
 // kept_file.h; what a score and the settings mean is the shared keeper's and
 // the game's).
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/kept_score.h"
 #include "platform/core/kept_settings.h"
@@ -18,7 +19,7 @@ namespace platform {
 namespace {
 
 constexpr wchar_t SettingsName[] = L"settings.ini";
-constexpr wchar_t ReplayName[] = L"best-game.ytrp";
+using best::ReplayName;
 constexpr const char* NoFolder = "there is no application data folder";
 
 }  // namespace
@@ -33,17 +34,33 @@ kept::Reading FileShelf::read() {
   return kept::reading(kept::pathIn(folder_, FileName), kept::MaxScoreText);
 }
 
+// Once the lock is held no save of these files is running: what a killed
+// one left aside goes.
 std::string FileShelf::hold() {
   if (const DWORD error = kept::makeFolders(folder_); error != 0) return kept::why(error);
   lock_.emplace(kept::pathIn(folder_, LockName));
-  if (lock_->held()) return {};
+  if (lock_->held()) {
+    kept::removeLeftovers(folder_, {FileName, ReplayName});
+    return {};
+  }
   const DWORD error = lock_->error();
   lock_.reset();
   return kept::why(error);
 }
 
-std::string FileShelf::replace(int32_t score) {
-  const DWORD error = kept::replaceFile(kept::pathIn(folder_, FileName), kept::scoreText(score));
+// What cannot be read is never replaced: a game's place that cannot be read
+// fails the game, and the score goes alone.
+std::string FileShelf::replace(int32_t score, const std::string& game) {
+  const std::wstring gamePath = kept::pathIn(folder_, ReplayName);
+  std::vector<kept::NewFile> files;
+  DWORD error = 0;
+  if (!game.empty()) {
+    error = kept::readable(gamePath);
+    files.push_back({gamePath, game});
+  }
+  files.push_back({kept::pathIn(folder_, FileName), kept::scoreText(score)});
+  if (error == 0) error = kept::replaceFiles(files);
+  if (error == 0 && game.empty()) kept::removeFile(gamePath);
   return error == 0 ? std::string() : kept::why(error);
 }
 
@@ -51,7 +68,8 @@ std::string FileShelf::replace(int32_t score) {
 // before the reset.
 std::string FileShelf::remove() {
   const kept::Lock lock(kept::pathIn(folder_, LockName));
-  const DWORD error = kept::removeFile(kept::pathIn(folder_, FileName));
+  DWORD error = kept::removeFile(kept::pathIn(folder_, FileName));
+  if (error == 0) error = kept::removeFile(kept::pathIn(folder_, ReplayName));
   return error == 0 ? std::string() : kept::why(error);
 }
 
@@ -62,8 +80,6 @@ namespace {
 using best::FileShelf;
 
 kept::BestKeeper keeper;
-// Where nothing can be kept, the run keeps its best game itself.
-std::string runReplay;
 
 // Why a replay's file was not read, for people.
 std::string replayUnread(DWORD error) {
@@ -85,16 +101,25 @@ int32_t loadBestScore() {
 // The file is read here, so that the game shows a best another game kept
 // meanwhile; the write, under the lock, is left to the thread that saves.
 // Until it is done the run holds the score itself.
-int32_t keepBestScore(int32_t score) {
+int32_t keepBestScore(int32_t score, const std::string& replay) {
   const std::wstring folder = kept::gameFolder();
-  keeper.raiseRunBest(score);
+  keeper.offer(score, replay);
   FileShelf shelf(folder);
   const int32_t known = keeper.load(shelf);
-  kept::saveLater([folder, score] {
+  kept::saveLater([folder] {
     FileShelf atSave(folder);
-    keeper.keep(atSave, score);
+    keeper.save(atSave);
   });
   return known;
+}
+
+void saveWhatWaits() {
+  const std::wstring folder = kept::gameFolder();
+  if (folder.empty() || !keeper.waiting()) return;
+  kept::saveLater([folder] {
+    FileShelf atSave(folder);
+    keeper.save(atSave);
+  });
 }
 
 int32_t resetBestScore() {
@@ -110,35 +135,11 @@ std::string bestScoreLocation() {
 
 // ---------------------------------------------------------------- the best game's replay
 
-// After the score's own save, under its lock: only the game whose score is
-// the best kept then leaves its replay, whole or not at all, and never over
-// a file that cannot be read.
-int32_t keepBestReplay(int32_t score, const std::string& replay) {
-  const std::wstring folder = kept::gameFolder();
-  if (folder.empty()) {
-    runReplay = replay;
-    return 1;
-  }
-  kept::saveLater([folder, score, replay] {
-    const std::wstring path = kept::pathIn(folder, ReplayName);
-    FileShelf shelf(folder);
-    const std::string why = kept::BestKeeper::keepBeside(shelf, score, [&] {
-      DWORD error = kept::readable(path);
-      if (error == 0) error = kept::replaceFile(path, replay);
-      return error == 0 ? std::string() : kept::why(error);
-    });
-    if (!why.empty())
-      std::fprintf(stderr, "yuletrain: cannot keep the best game's replay in %s: %s\n",
-                   kept::narrow(path).c_str(), why.c_str());
-  });
-  return 1;
-}
-
 int32_t loadBestReplay(std::string& replay, std::string& problem) {
   kept::finishSaves(kept::SaveBound);
   const std::wstring folder = kept::gameFolder();
   if (folder.empty()) {
-    replay = runReplay;
+    replay = keeper.unsavedGame();
     return replay.empty() ? 0 : 1;
   }
   const std::wstring path = kept::pathIn(folder, ReplayName);
@@ -147,19 +148,6 @@ int32_t loadBestReplay(std::string& replay, std::string& problem) {
   if (error == ERROR_FILE_NOT_FOUND) return 0;
   problem = kept::narrow(path) + " " + replayUnread(error);
   return -1;
-}
-
-int32_t forgetBestReplay() {
-  kept::finishSaves(kept::SaveBound);
-  runReplay.clear();
-  const std::wstring folder = kept::gameFolder();
-  if (folder.empty()) return 1;
-  const std::wstring path = kept::pathIn(folder, ReplayName);
-  const DWORD error = kept::removeFile(path);
-  if (error == 0) return 1;
-  std::fprintf(stderr, "yuletrain: cannot remove %s: %s\n", kept::narrow(path).c_str(),
-               kept::why(error).c_str());
-  return 0;
 }
 
 std::string bestReplayLocation() {
@@ -219,6 +207,13 @@ int32_t writeSettings(const std::string& text, std::string& problem) {
   return 1;
 }
 
-void finishSaves() { kept::finishSaves(kept::SaveBound); }
+bool finishSaves() {
+  if (kept::finishSaves(kept::SaveBound)) return true;
+  std::fprintf(stderr,
+               "yuletrain: a save did not finish in %lld s (the disk does not answer); "
+               "ending without it\n",
+               static_cast<long long>(kept::SaveBound.count() / 1000));
+  return false;
+}
 
 }  // namespace platform

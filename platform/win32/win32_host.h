@@ -10,9 +10,12 @@ namespace platform {
 bool openAudioDevice();
 void closeAudioDevice();
 
+// At the run's end: a best of the run that could not be written yet (its
+// lock was held past patience) is handed on once more.
+void saveWhatWaits();
 // Waits (a bounded time) for the settings and best score handed on to be
-// written: the run's end.
-void finishSaves();
+// written: the run's end. False, said on standard error, when one was not.
+bool finishSaves();
 
 // A close request from outside the window's messages (the console's Ctrl+C,
 // the session's end); any thread may make it.

@@ -55,6 +55,12 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
       {{"game.ini"}, "unexpected argument 'game.ini'", {}},
       {{"-"}, "unexpected argument '-'", {}},
       {{"--help", "--bogus"}, "unknown option '--bogus'", {}},
+      // One task to a line.
+      {{"--check", "a", "--check", "b"}, "option --check given twice", {}},
+      {{"--check", "a", "--watch", "b"}, "options --check and --watch cannot be used together", {}},
+      {{"--check=a", "--reset-best"}, "options --check and --reset-best cannot be used", {}},
+      {{"--watch-best", "--watch", "b"}, "options --watch-best and --watch cannot be used", {}},
+      {{"--reset-best", "--mute", "--watch-best"}, "cannot be used together", {}},
       // What a terminal would act on is shown, not sent to it.
       {{"\x1b[2J"}, "unexpected argument '\\x1b[2J'", {}},
       {{"--bo\ngus"}, "unknown option '--bo\\x0agus'", {}},
@@ -107,6 +113,9 @@ TEST(SettingsText, ReadsWhatIsGoodAndRefusesWhatIsDamaged) {
       {"# a comment\n; another\n\n  scale=auto  \r\ndisplay\t=\twindow\r\n", Settings{}},
       {"mute = yes", Settings{FitScale, false, true}},          // no newline at the end
       {"volume = 11\nscale = 2\n", Settings{2, false, false}},  // a later version's key
+      // As Notepad saves it: a UTF-8 byte-order mark first, and CRLF.
+      {"\xEF\xBB\xBF# mine\r\nscale = 2\r\n", Settings{2, false, false}},
+      {"\xEF\xBB\xBFmute = yes", Settings{FitScale, false, true}},
       {"scale = 9\n", std::nullopt},
       {"scale = 0\n", std::nullopt},
       {"scale = two\n", std::nullopt},
@@ -147,6 +156,9 @@ TEST(SettingsText, ARewriteKeepsCommentsAndKeysOfOtherVersions) {
       {"  mute=no\r\n# the end",
        {FitScale, true, false},
        "mute = no\n# the end\nscale = auto\ndisplay = fullscreen\n"},
+      {"\xEF\xBB\xBFscale = 2\r\n# mine\r\n",
+       {3, false, false},
+       "\xEF\xBB\xBFscale = 3\n# mine\r\ndisplay = window\nmute = no\n"},
       {"", {2, false, false}, nullptr},
       {"scale = 9\n# damaged\n", {2, false, false}, nullptr},
   };

@@ -25,8 +25,8 @@ Replay sample() {
   r.frameCount = 130;
   r.finalScore = 2130;
   r.runs = {{60, {100, 330, FreshPress}},
-            {1, {-5000, 2147483647, int16_t(0x8000)}},
-            {68, {-2147483647 - 1, -1, 1}},
+            {1, {-5000, CursorReach, int16_t(0x8000)}},
+            {68, {-CursorReach, -1, 1}},
             {1, {600, 60, 0}}};
   r.checks = {0x01234567, 0x89ABCDEF};
   return r;
@@ -90,6 +90,19 @@ TEST(ReplayFormat, RefusesInputThatDoesNotCoverItsFrames) {
   }
 }
 
+TEST(ReplayFormat, RefusesACursorNoScreenCanHave) {
+  // Summed as a good file is: only the cursor is wrong.
+  const PassInput far[] = {
+      {CursorReach + 1, 0, 0}, {0, -CursorReach - 1, 0}, {INT32_MIN, 300, 0}, {300, INT32_MAX, 0}};
+  for (const PassInput& input : far) {
+    Replay r = sample();
+    r.runs[2].input = input;
+    std::string problem;
+    EXPECT_FALSE(reads(replay::encode(r), &problem)) << input.mouseX << "," << input.mouseY;
+    EXPECT_EQ(problem, "is damaged");
+  }
+}
+
 TEST(ReplayLink, CarriesAnyBytesInEveryFormALinkComesIn) {
   const std::string bytes("\x00\xff\x10replay\xfe", 10);
   for (size_t length = 0; length <= bytes.size(); ++length) {
@@ -105,6 +118,33 @@ TEST(ReplayLink, CarriesAnyBytesInEveryFormALinkComesIn) {
   for (const char* notLink : {"best-game.ytrp", "/tmp/replay=x/file", "#replay=a*b", "#replay=A",
                               "https://example.org/#other=abc"})
     EXPECT_FALSE(packedFromLink(notLink).has_value()) << notLink;
+}
+
+// What the player names is shown safely: escaped as arguments are and cut
+// short; and whatever starts as a link does is read as one, not looked for
+// as a file.
+TEST(ReplayLink, WhatThePlayerNamesIsShownSafelyAndDamagedLinksSaySo) {
+  struct Case {
+    std::string what;
+    std::string says;
+  };
+  const std::string longName = "/no/such/" + std::string(31000, 'n');
+  const Case cases[] = {
+      {"#replay=a*b", "the replay's link is damaged or cut short"},
+      {"replay=" + std::string(31000, 'A'), "the replay's link is damaged or cut short"},
+      {"https://example.org/yuletrain/",
+       "the link https://example.org/yuletrain/ carries no "
+       "replay (#replay=...)"},
+      {"#other=1", "the link #other=1 carries no replay (#replay=...)"},
+      {"/no/such/\x1b[2J.ytrp", "/no/such/\\x1b[2J.ytrp cannot be read"},
+      {longName, longName.substr(0, MaxShown) + "... (31009 characters) cannot be read"},
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    EXPECT_FALSE(loadReplay(c.what, problem).has_value());
+    EXPECT_EQ(problem.rfind(c.says, 0), 0u) << problem.substr(0, 300);
+    EXPECT_LT(problem.size(), 400u);
+  }
 }
 
 TEST(Generator, GivesTheSameNumbersOnEveryHost) {

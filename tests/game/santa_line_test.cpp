@@ -66,9 +66,22 @@ TEST_F(SantaLineTest, CursorBoxReachesSanta0WithinItsBounds) {
     bool jumps;
   };
   const Case cases[] = {
-      {281, 300, true}, {314, 300, true}, {280, 300, false}, {315, 300, false},
-      {300, 251, true}, {300, 339, true}, {300, 250, false}, {300, 340, false},
-      {281, 251, true}, {314, 339, true}, {280, 251, false}, {314, 340, false},
+      {281, 300, true},
+      {314, 300, true},
+      {280, 300, false},
+      {315, 300, false},
+      {300, 251, true},
+      {300, 339, true},
+      {300, 250, false},
+      {300, 340, false},
+      {281, 251, true},
+      {314, 339, true},
+      {280, 251, false},
+      {314, 340, false},
+      // At the ends of 32 bits the box stays far away, not wrapped round.
+      {INT32_MIN, 300, false},
+      {300, INT32_MIN, false},
+      {INT32_MAX, INT32_MAX, false},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -61,6 +61,13 @@ def main():
     expect(["--check", link(good)], 0, "score ")
     expect(["--watch", link(good)[:-8]], 2, "the replay's link")
     expect(["--watch", "https://example.org/yuletrain/" + link(good[:-1])], 2, "is truncated")
+    # A good replay whose answer cannot be written is not a success.
+    with open("/dev/full", "w") as full:
+        done = subprocess.run([program, "--check", replay], env=env, stdout=full,
+                              stderr=subprocess.PIPE, text=True, timeout=120)
+    if done.returncode != 1 or "cannot write" not in done.stderr:
+        failures.append(f"--check into a full disk: code {done.returncode}, "
+                        f"said {done.stderr.strip()!r}; wanted 1 and 'cannot write'")
     if failures:
         sys.exit("FAILED:\n" + "\n".join(failures))
     print("refused replays: each said so with the right code")

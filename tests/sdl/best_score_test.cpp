@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/best_score.h"
@@ -257,27 +258,74 @@ TEST_F(BestScoreStore, HostileFilesAreNeitherFollowedNorReplaced) {
   }
 }
 
+// The lock file, held by "another game" until `release` is set.
+int holdLock(const std::string& folder) {
+  const int other = open((fs::path(folder) / platform::best::LockName).c_str(),
+                         O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (other >= 0 && flock(other, LOCK_EX) != 0) {
+    close(other);
+    return -1;
+  }
+  return other;
+}
+
 // Another game holding the lock for ever stops neither a game's end nor a
-// reset for longer than the bound.
+// reset for longer than the bound; the best waits for the run's next save.
 TEST_F(BestScoreStore, AHeldLockIsWaitedForABoundedTime) {
   fs::create_directories(folder_);
   write(file(), "100\n");
-  const int other = open((fs::path(folder_) / platform::best::LockName).c_str(),
-                         O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int other = holdLock(folder_);
   ASSERT_GE(other, 0);
-  ASSERT_EQ(flock(other, LOCK_EX), 0);
-  alarm(30);
+  alarm(60);
   Store store;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(store.reset(folder_));
+  bool reset = true;
+  std::thread resetting([&] { reset = Store().reset(folder_); });
   EXPECT_EQ(store.keep(folder_, 500), 500);
+  resetting.join();
+  EXPECT_FALSE(reset);
   const std::string told = testing::internal::GetCapturedStderr();
   alarm(0);
-  EXPECT_NE(told.find("held its lock"), std::string::npos) << told;
+  EXPECT_NE(told.find("held its lock for more than 12 s"), std::string::npos) << told;
   EXPECT_EQ(contents(file()), "100\n");
   close(other);
   EXPECT_EQ(store.keep(folder_, 10), 500) << "the run's best is offered again";
   EXPECT_EQ(contents(file()), "500\n");
+}
+
+// A game whose save is slow holds the lock for as long as the save takes: a
+// game ending meanwhile waits for it, and its higher best is kept.
+TEST_F(BestScoreStore, ALockHeldForASlowSaveIsWaitedFor) {
+  fs::create_directories(folder_);
+  write(file(), "100\n");
+  const int other = holdLock(folder_);
+  ASSERT_GE(other, 0);
+  std::thread slowSave([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    close(other);
+  });
+  Store store;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(store.keep(folder_, 500), 500);
+  slowSave.join();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(contents(file()), "500\n");
+}
+
+// Temporary files of a save that was killed go at the next save, and only
+// those: nothing else of the folder is touched.
+TEST_F(BestScoreStore, WhatAKilledSaveLeftGoesAtTheNextSave) {
+  fs::create_directories(folder_);
+  const std::vector<std::string> left = {"best-score.AbC123", "best-game.ytrp.x_Y9zQ"};
+  const std::vector<std::string> others = {"best-score.old", "best-score.lock",
+                                           "settings.ini.AbC123", "best-score.AbC1234"};
+  for (const std::string& name : left) write(fs::path(folder_) / name, "half");
+  for (const std::string& name : others) write(fs::path(folder_) / name, "mine");
+  EXPECT_EQ(Store().keep(folder_, 1), 1);
+  std::vector<std::string> expected = others;
+  expected.push_back("best-score");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesIn(folder_), expected);
 }
 
 // The folder, the lock or the file cannot be written: the best lives on for
@@ -490,6 +538,26 @@ class BestScoreInTheGame : public BestScoreStore {
   // Waits for the saves the game handed on.
   static void settle() { ASSERT_TRUE(platform::kept::finishSaves(platform::kept::SaveBound)); }
 
+  // A recorded game from its first frame to its end with `score`.
+  static void playTo(int32_t score) {
+    game::g.records.gameState = game::StartFade;
+    game::g.records.fadeLevel = 250;
+    game::runPass();  // the fade ends: the game begins, and its recording
+    game::runPass();
+    lastSantaGone(score);
+    game::runPass();
+    game::g.records = game::startGameRecords();
+  }
+
+  // What --watch-best would play, or why not.
+  static std::string watchBest() {
+    game::Options options;
+    options.watchBest = true;
+    std::string problem;
+    const auto replay = game::replayAsked(options, problem);
+    return replay ? "the game of " + std::to_string(replay->finalScore) : problem;
+  }
+
   // A game in which every Santa is lost, to be ended by the next pass.
   static void lastSantaGone(int32_t score) {
     for (game::Santa& santa : game::g.records.santaLine) santa.frame = game::LostFrame;
@@ -537,15 +605,6 @@ TEST_F(BestScoreInTheGame, TheFrameThatLosesTheLastSantaKeepsTheScore) {
 // only equals it or falls short leaves the replay of the best as it is.
 TEST_F(BestScoreInTheGame, TheBestGamesReplayIsKeptBesideItsScore) {
   const fs::path replay = fs::path(folder_) / "best-game.ytrp";
-  auto playTo = [](int32_t score) {
-    game::g.records.gameState = game::StartFade;
-    game::g.records.fadeLevel = 250;
-    game::runPass();  // the fade ends: the game begins, and its recording
-    game::runPass();
-    lastSantaGone(score);
-    game::runPass();
-    game::g.records = game::startGameRecords();
-  };
   auto keptScore = [&replay] {
     game::replay::Replay read;
     std::string problem;
@@ -572,6 +631,111 @@ TEST_F(BestScoreInTheGame, TheBestGamesReplayIsKeptBesideItsScore) {
   testing::internal::GetCapturedStdout();
   EXPECT_FALSE(fs::exists(replay));
   EXPECT_EQ(platform::loadBestReplay(bytes, problem), 0);
+}
+
+// A disk with room for a score but not for a game: every sync of a file
+// longer than a score's fails as a full disk does.
+int fullForGames(int file) {
+  struct stat status {};
+  if (fstat(file, &status) != 0) return -1;
+  if (status.st_size <= 16) return ::fsync(file);
+  errno = ENOSPC;
+  return -1;
+}
+
+// The best score and its game are one: a new best that cannot keep its game
+// keeps no game of another score beside it, and a game that another score
+// owns (a crash between the renames) is never shown as the best.
+TEST_F(BestScoreInTheGame, TheBestScoreAndItsGameAreKeptAsOne) {
+  const fs::path replay = fs::path(folder_) / "best-game.ytrp";
+  playTo(640);
+  settle();
+  EXPECT_EQ(watchBest(), "the game of 640");
+
+  platform::kept::setSyncFile(fullForGames);
+  testing::internal::CaptureStderr();
+  playTo(2130);
+  settle();
+  const std::string told = testing::internal::GetCapturedStderr();
+  platform::kept::setSyncFile(nullptr);
+  EXPECT_EQ(contents(file()), "2130\n") << "the best was lost with its game";
+  EXPECT_FALSE(fs::exists(replay)) << "the game of 640 stayed beside a best of 2130";
+  EXPECT_NE(told.find("kept without it"), std::string::npos) << told;
+  EXPECT_EQ(watchBest(), "no best game is kept yet");
+
+  playTo(3000);
+  settle();
+  const std::string game3000 = contents(replay);
+  write(file(), "5000\n");  // as a crash between the renames would leave them
+  EXPECT_EQ(watchBest(), "the best game's replay (" + replay.string() +
+                             ") is of a game of 3000 points, not of the best score, 5000: no "
+                             "replay of the best game is kept");
+  EXPECT_EQ(contents(replay), game3000);
+}
+
+// A reset in another window holds against this game, still running: it
+// neither shows its own best again nor offers it with its next game.
+TEST_F(BestScoreInTheGame, AResetHoldsAgainstAGameStillRunning) {
+  EXPECT_EQ(platform::keepBestScore(591), 591);
+  settle();
+  EXPECT_TRUE(Store().reset(folder_));  // --reset-best, in another window
+  EXPECT_EQ(platform::loadBestScore(), 0);
+  EXPECT_EQ(platform::keepBestScore(100), 100);
+  settle();
+  EXPECT_EQ(contents(file()), "100\n");
+}
+
+// A best that could not be written during the run is tried once more at its
+// end, and kept when it can be by then.
+TEST_F(BestScoreInTheGame, ABestNotYetWrittenIsTriedAgainAtTheRunsEnd) {
+  fs::create_directories(file());  // a folder in the score's place, for now
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::keepBestScore(700), 700);
+  settle();
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fs::is_directory(file()));
+  EXPECT_EQ(platform::loadBestScore(), 700) << "the run holds it meanwhile";
+  fs::remove(file());
+  platform::best::saveWhatWaits();
+  settle();
+  EXPECT_EQ(contents(file()), "700\n");
+}
+
+// The best game is read under the rules of every kept file.
+TEST_F(BestScoreInTheGame, TheBestGameIsReadUnderTheFoldersRules) {
+  playTo(640);
+  settle();
+  fs::permissions(folder_, fs::perms::others_write, fs::perm_options::add);
+  EXPECT_EQ(watchBest(),
+            (fs::path(folder_) / "best-game.ytrp").string() + ": anyone may write to the folder");
+  fs::permissions(folder_, fs::perms::others_write, fs::perm_options::remove);
+  fs::rename(fs::path(folder_) / "best-game.ytrp", root_ / "elsewhere.ytrp");
+  fs::create_symlink(root_ / "elsewhere.ytrp", fs::path(folder_) / "best-game.ytrp");
+  EXPECT_EQ(watchBest(), (fs::path(folder_) / "best-game.ytrp").string() +
+                             ": a symbolic link, which is not followed");
+}
+
+// A replay the player names on a pipe (/dev/stdin, a FIFO) is read to its
+// end, however slowly it comes; the game's own files still refuse a FIFO.
+TEST(ReplayFiles, AReplayOnAPipeIsReadToItsEnd) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string sent = "YTRP" + std::string(1000, 'x');  // less than a pipe holds
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // nothing there yet at first
+    for (size_t at = 0; at < sent.size();) {
+      const ssize_t wrote = ::write(ends[1], sent.data() + at, sent.size() - at);
+      if (wrote <= 0) break;
+      at += size_t(wrote);
+    }
+    close(ends[1]);
+  });
+  std::string bytes, problem;
+  EXPECT_EQ(platform::readReplayFile("/dev/fd/" + std::to_string(ends[0]), bytes, problem), 1)
+      << problem;
+  writer.join();
+  close(ends[0]);
+  EXPECT_EQ(bytes, sent);
 }
 
 TEST_F(BestScoreInTheGame, ALowerScoreLeavesTheBestAndARunRecallsIt) {

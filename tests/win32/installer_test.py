@@ -7,8 +7,10 @@ Inside an X server, in the test run's prefix:
   1. the installer (/S) puts the program, its licence and read-me, the
      uninstaller, a Start-menu entry and an entry among the installed apps
      in place, for this user alone;
-  2. the program starts from where it was installed and ends on a close
-     request with exit code 0, leaving its settings in %APPDATA%\\Yuletrain;
+  2. the program starts from where it was installed; while it runs, the
+     installer (/S) refuses to replace it with exit code 2; it ends on a
+     close request with exit code 0, leaving its settings in
+     %APPDATA%\\Yuletrain;
   3. the uninstaller (/S) removes everything it put there but the player's
      kept settings and score; with /REMOVEKEPT it removes those too, and
      nothing of the game is left.
@@ -65,6 +67,8 @@ def install(setup, prefix, places):
           f"installed files: {names}")
     check(os.path.isfile(places.menu_entry), "no Start-menu entry")
     check(listed(prefix), "not listed among the installed apps")
+    date = wine(prefix, "reg", "query", UNINSTALL_KEY, "/v", "InstallDate")
+    check(date.returncode == 0, "no install date in the installed apps' entry")
 
 
 def uninstall(prefix, places, *options):
@@ -77,11 +81,17 @@ def uninstall(prefix, places, *options):
     check(not listed(prefix), "still listed among the installed apps")
 
 
-def play_installed(prefix, places, workdir):
+def play_installed(setup, prefix, places, workdir):
     program = os.path.join(places.program_folder, "yuletrain.exe")
     game = WineGame(program, prefix, os.path.join(workdir, "installed.raw"),
                     {"YULETRAIN_FRAMES": "2"})
     try:
+        # The game running: a silent installer refuses to replace it, with code 2.
+        before = os.stat(program).st_mtime_ns
+        result = wine(prefix, setup, "/S")
+        check(result.returncode == 2, f"the installer over a running game: code {result.returncode}")
+        check(os.stat(program).st_mtime_ns == before, "the running game was replaced")
+        check(game.process.poll() is None, "the game ended under the installer")
         x.request_close(game.window)
         code = x.wait_exit(game.process, 20)
         check(code == 0, f"the installed program ended with code {code} on a close request")
@@ -102,8 +112,9 @@ def main():
         install(setup, prefix, places)
         print("installed for this user: program, licence, read-me, uninstaller, "
               "Start-menu entry, listed among the installed apps")
-        play_installed(prefix, places, workdir)
-        print("the installed program started, kept its settings, and ended with code 0")
+        play_installed(setup, prefix, places, workdir)
+        print("the installed program started, a silent installer refused to replace it while it "
+              "ran (code 2), and it kept its settings and ended with code 0")
         uninstall(prefix, places)
         check(os.path.isfile(os.path.join(places.kept_folder, "settings.ini")),
               "uninstalling removed the player's kept settings without being asked")

@@ -44,6 +44,8 @@ from wine_sound import asound_config  # noqa: E402
 
 SEED = 20261224
 WINE = os.path.join(here, "..", "..", "tools", "wine", "wine.sh")
+# Every sound driver Wine may have: taken away, no device is left.
+SOUND_DRIVERS = "winealsa.drv,winepulse.drv,wineoss.drv,winecoreaudio.drv"
 
 
 def bound_files():
@@ -196,6 +198,23 @@ def kept_game(program, prefix, workdir):
     print("the kept replay cut short: --watch-best refuses it with code 2")
 
 
+def no_sound_device(program, prefix, workdir):
+    """With Wine's sound drivers taken away there is no device at all: the
+    game says so and plays silently, and ends as always."""
+    audio = os.path.join(workdir, "silent.raw")
+    game = WineGame(program, prefix, audio, {"YULE_WINE_OVERRIDES": SOUND_DRIVERS + "="})
+    try:
+        game.wait_screen("the title with no sound device", game.title_shown)
+        code = e2e.click_close_box(game, 15)
+    finally:
+        game.stop()
+    with open(audio + ".log") as f:
+        said = f.read()
+    check(code == 0 and "playing without sound" in said,
+          f"no sound device: code {code}, {said!r}")
+    print("no sound device: the game said so, played silently and ended with code 0")
+
+
 def run(program, prefix, workdir, *args):
     """The program's exit code and what it said, run with no window."""
     with open(os.path.join(workdir, "options.log"), "w+") as out:
@@ -223,6 +242,7 @@ def main():
     manager = x.start_window_manager()
     try:
         options(program, prefix, workdir)
+        no_sound_device(program, prefix, workdir)
         first_title_frame(program, prefix, photograph, workdir)
         full_session(program, prefix, workdir)
         kept_game(program, prefix, workdir)

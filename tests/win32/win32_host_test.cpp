@@ -3,11 +3,13 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "game/options.h"
 #include "game/watch.h"
@@ -38,7 +40,6 @@ class KeptFiles : public ::testing::Test {
     _putenv_s("APPDATA", data_.string().c_str());
     folder_ = data_ / "Yuletrain";
     resetBestScore();
-    forgetBestReplay();
   }
   void TearDown() override {
     _putenv_s("APPDATA", old_.c_str());
@@ -60,11 +61,9 @@ TEST_F(KeptFiles, BestScoreIsKeptInTheGamesFolderAndNeverLowered) {
   finishSaves();
   EXPECT_EQ(contents(folder_ / "best-score"), "1200\n");
   EXPECT_EQ(loadBestScore(), 1200);
-  // No temporary file is left beside it.
+  // No temporary file is left beside it, nor the lock.
   for (const auto& entry : fs::directory_iterator(folder_))
-    EXPECT_TRUE(entry.path().filename() == "best-score" ||
-                entry.path().filename() == "best-score.lock")
-        << entry.path();
+    EXPECT_EQ(entry.path().filename(), "best-score");
   EXPECT_EQ(resetBestScore(), 1);
   EXPECT_FALSE(fs::exists(folder_ / "best-score"));
   EXPECT_EQ(loadBestScore(), 0);
@@ -126,10 +125,9 @@ TEST_F(KeptFiles, AFolderThatCannotBeMadeKeepsNothingAndSaysWhy) {
   EXPECT_EQ(contents(folder_), "in the way");
 }
 
-// A game's end as the game tells it: the score offered, then its replay.
+// A game's end as the game tells it: the score offered with its replay.
 void gameEnds(int32_t score, const std::string& replay) {
-  keepBestScore(score);
-  keepBestReplay(score, replay);
+  keepBestScore(score, replay);
   finishSaves();
 }
 
@@ -164,11 +162,13 @@ TEST_F(KeptFiles, TheBestGamesReplayFollowsTheBestScoreOnly) {
   for (const auto& entry : fs::directory_iterator(folder_))
     EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos) << entry.path();
 
-  // Something that cannot be read in its place stays, and says why.
+  // Something that cannot be read in its place stays, and says why; the
+  // score is kept without its game.
   fs::remove(replay);
   fs::create_directories(replay);
   gameEnds(1000, "the game of 1000");
   EXPECT_TRUE(fs::is_directory(replay));
+  EXPECT_EQ(contents(folder_ / "best-score"), "1000\n");
   EXPECT_EQ(loadBestReplay(bytes, problem), -1);
   EXPECT_NE(problem.find(replay.string() + " cannot be read"), std::string::npos) << problem;
   fs::remove(replay);
@@ -176,9 +176,21 @@ TEST_F(KeptFiles, TheBestGamesReplayFollowsTheBestScoreOnly) {
   // The reset of the best forgets its game too.
   gameEnds(2000, "the game of 2000");
   EXPECT_EQ(resetBestScore(), 1);
-  EXPECT_EQ(forgetBestReplay(), 1);
   EXPECT_FALSE(fs::exists(replay));
   EXPECT_EQ(loadBestReplay(bytes, problem), 0);
+}
+
+// What a save killed midway left aside goes at the next save, and only that.
+TEST_F(KeptFiles, WhatAKilledSaveLeftGoesAtTheNextSave) {
+  fs::create_directories(folder_);
+  for (const char* name : {"best-score.new4242", "best-game.ytrp.new17", "settings.ini.new9"})
+    std::ofstream(folder_ / name, std::ios::binary) << "half";
+  gameEnds(10, "the game of 10");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder_))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"best-game.ytrp", "best-score", "settings.ini.new9"}));
 }
 
 TEST_F(KeptFiles, AReplayFileIsReadWholeOrSaysWhyNot) {

@@ -84,6 +84,25 @@ def test_slow_disk(program, held_sync):
         open(release, "w").close()
         game.stop()
 
+    # Escape while the disk holds a save past its bound: the save is dropped,
+    # as after SIGTERM, and the code says so as it does there.
+    os.remove(release)
+    game = Game(program, env=env)
+    try:
+        x.focus(game.window)
+        x.hold_key("m")
+        x.wait_for("a save held by the disk",
+                   lambda: any(n.startswith("settings.ini.") for n in os.listdir(folder)), 10)
+        x.hold_key("Escape")
+        code = x.wait_exit(game.process, 30)
+        err = game.process.stderr.read()
+        check(code == 1 and "did not finish" in err, f"exit code {code}, stderr {err!r}")
+        check(os.listdir(folder) == ["settings.ini"], f"left behind: {os.listdir(folder)}")
+        print("Escape with the disk holding a save past its bound: dropped, exit code 1")
+    finally:
+        open(release, "w").close()
+        game.stop()
+
 
 def start_and_quit(program, env, args=(), closed=False):
     """Starts the game, waits for its window, ends it with Escape: its stderr
