@@ -125,7 +125,8 @@ std::string shown(std::string_view argument) {
   std::string text;
   for (const char c : argument) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f || c == '\\')
+    // A backslash stays as it is: it separates a Windows path's folders.
+    if (byte < 0x20 || byte == 0x7f)
       text += std::string("\\x") + Hex[byte >> 4] + Hex[byte & 15];
     else
       text += c;

@@ -1,11 +1,15 @@
 // The program is a windowed one: Windows gives it no console. What it says
 // (--help, --version, the lines on standard error) goes to the console it
-// was started from, if any; with none, what it printed is shown in a message
-// box as it ends. Ctrl+C there ends the game in order.
+// was started from, if any; with none (the Start menu, a shortcut, Explorer),
+// what it printed is shown in a message box as it ends. Ctrl+C there ends the
+// game in order.
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
-#include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/win32/win32_host.h"
@@ -18,7 +22,9 @@ namespace {
 // session's end; the game's own end takes well under this.
 constexpr DWORD OrderlyEndMs = 4000;
 
-// A file of its own holds what was printed with nowhere to go.
+// A file of its own holds what was printed with nowhere to go: the lines
+// of standard error (a bad option, a replay that cannot be read, a save that
+// failed) as well as --help's and --version's.
 std::wstring heldOutput;
 HANDLE gameEnded = nullptr;
 
@@ -27,8 +33,16 @@ bool usable(DWORD which) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
+std::wstring wide(const std::string& text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+  std::wstring shown(size_t(length > 0 ? length : 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, shown.data(), length);
+  return shown;
+}
+
 void showHeldOutput() {
-  std::fclose(stdout);
+  std::fflush(stdout);
+  std::fflush(stderr);
   std::string text;
   if (std::FILE* held = _wfopen(heldOutput.c_str(), L"rb")) {
     char buffer[512];
@@ -38,32 +52,45 @@ void showHeldOutput() {
   }
   DeleteFileW(heldOutput.c_str());
   if (text.empty()) return;
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-  std::wstring shown(size_t(length > 0 ? length : 1), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, shown.data(), length);
-  MessageBoxW(nullptr, shown.c_str(), L"Yuletrain", MB_OK | MB_ICONINFORMATION);
+  const UINT icon = text.starts_with("yuletrain:") ? MB_ICONWARNING : MB_ICONINFORMATION;
+  MessageBoxW(nullptr, wide(text).c_str(), L"Yuletrain", MB_OK | icon);
+}
+
+// The console the program was started from, or a file held for the box.
+HANDLE placeForOutput() {
+  if (AttachConsole(ATTACH_PARENT_PROCESS))
+    return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+  wchar_t folder[MAX_PATH + 1], file[MAX_PATH + 1];
+  if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"yul", 0, file) == 0)
+    return INVALID_HANDLE_VALUE;
+  const HANDLE held = CreateFileW(file, GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  if (held != INVALID_HANDLE_VALUE) heldOutput = file;
+  return held;
+}
+
+// The C runtime found no handle for this stream as it started and marked it
+// as having none (its number -2): freopen then refuses it under Wine, so
+// the stream is given its own number back, now open on `fd`.
+void lendStream(std::FILE* stream, int number, int fd) {
+  if (_dup2(fd, number) != 0) return;
+  if (_fileno(stream) < 0) stream->_file = number;
 }
 
 // Before main: --help and --version print before anything else starts.
 struct ConsoleFinder {
   ConsoleFinder() {
     // Handles given by whoever started us (a pipe, a file, Wine's terminal) stay.
-    if (usable(STD_OUTPUT_HANDLE) && usable(STD_ERROR_HANDLE)) return;
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-      if (!usable(STD_OUTPUT_HANDLE)) std::freopen("CONOUT$", "w", stdout);
-      if (!usable(STD_ERROR_HANDLE)) std::freopen("CONOUT$", "w", stderr);
-      return;
-    }
-    if (usable(STD_OUTPUT_HANDLE)) return;
-    wchar_t folder[MAX_PATH + 1], file[MAX_PATH + 1];
-    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"yul", 0, file) == 0)
-      return;
-    if (_wfreopen(file, L"w", stdout) == nullptr) {
-      DeleteFileW(file);
-      return;
-    }
-    heldOutput = file;
-    std::atexit(showHeldOutput);
+    const bool output = usable(STD_OUTPUT_HANDLE), errors = usable(STD_ERROR_HANDLE);
+    if (output && errors) return;
+    const HANDLE place = placeForOutput();
+    const int fd = place == INVALID_HANDLE_VALUE ? -1 : _open_osfhandle(intptr_t(place), _O_WRONLY);
+    if (fd < 0) return;
+    if (!output) lendStream(stdout, 1, fd);
+    if (!errors) lendStream(stderr, 2, fd);
+    if (!heldOutput.empty()) std::atexit(showHeldOutput);
   }
 };
 

@@ -65,7 +65,7 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
       {{"\x1b[2J"}, "unexpected argument '\\x1b[2J'", {}},
       {{"--bo\ngus"}, "unknown option '--bo\\x0agus'", {}},
       {{"--scale", "2\r\x1b]0;x\x07\x7f"}, "bad value '2\\x0d\\x1b]0;x\\x07\\x7f'", {}},
-      {{"a\\b"}, "unexpected argument 'a\\x5cb'", {}},
+      {{"C:\\games\\a.ytrp"}, "unexpected argument 'C:\\games\\a.ytrp'", {}},
   };
   for (const LineCase& c : cases) {
     std::string line;
