@@ -50,6 +50,20 @@ def picture(game):
     return x.WindowImage(game.window, 640, 400, step=8).pixels
 
 
+def muted_with_save_held(program, env, folder):
+    """A game started and muted, its settings' save held by the disk."""
+    game = Game(program, env=env)
+    try:
+        x.focus(game.window)
+        x.hold_key("m")
+        x.wait_for("a save held by the disk",
+                   lambda: any(n.startswith("settings.ini.") for n in os.listdir(folder)), 10)
+    except BaseException:
+        game.stop()
+        raise
+    return game
+
+
 def test_slow_disk(program, held_sync):
     work = work_folder()
     release = os.path.join(work, "release")
@@ -57,12 +71,8 @@ def test_slow_disk(program, held_sync):
                                "XDG_DATA_HOME": os.path.join(work, "data")})
     path = with_settings(env, SETTINGS)
     folder = os.path.dirname(path)
-    game = Game(program, env=env)
+    game = muted_with_save_held(program, env, folder)
     try:
-        x.focus(game.window)
-        x.hold_key("m")
-        x.wait_for("a save held by the disk",
-                   lambda: any(n.startswith("settings.ini.") for n in os.listdir(folder)), 10)
         first = picture(game)
         x.wait_for("the picture moving while the disk holds the save",
                    lambda: picture(game) != first, 10)
@@ -87,12 +97,8 @@ def test_slow_disk(program, held_sync):
     # Escape while the disk holds a save past its bound: the save is dropped,
     # as after SIGTERM, and the code says so as it does there.
     os.remove(release)
-    game = Game(program, env=env)
+    game = muted_with_save_held(program, env, folder)
     try:
-        x.focus(game.window)
-        x.hold_key("m")
-        x.wait_for("a save held by the disk",
-                   lambda: any(n.startswith("settings.ini.") for n in os.listdir(folder)), 10)
         x.hold_key("Escape")
         code = x.wait_exit(game.process, 30)
         err = game.process.stderr.read()
