@@ -92,6 +92,15 @@ def play_installed(setup, prefix, places, workdir):
         check(result.returncode == 2, f"the installer over a running game: code {result.returncode}")
         check(os.stat(program).st_mtime_ns == before, "the running game was replaced")
         check(game.process.poll() is None, "the game ended under the installer")
+        # Nor does a silent uninstaller run in place (NSIS's _?=, which waits for
+        # its own end instead of working from a copy) remove it: code 2 too.
+        inside = "C:\\users\\%s\\AppData\\Local\\Programs\\Yuletrain" % os.path.basename(
+            user_folder(prefix))
+        result = wine(prefix, os.path.join(places.program_folder, "uninstall.exe"), "/S",
+                      "_?=" + inside)
+        check(result.returncode == 2, f"the uninstaller over a running game: code {result.returncode}")
+        check(os.path.isfile(program), "the running game was removed")
+        check(game.process.poll() is None, "the game ended under the uninstaller")
         x.request_close(game.window)
         code = x.wait_exit(game.process, 20)
         check(code == 0, f"the installed program ended with code {code} on a close request")
@@ -113,8 +122,9 @@ def main():
         print("installed for this user: program, licence, read-me, uninstaller, "
               "Start-menu entry, listed among the installed apps")
         play_installed(setup, prefix, places, workdir)
-        print("the installed program started, a silent installer refused to replace it while it "
-              "ran (code 2), and it kept its settings and ended with code 0")
+        print("the installed program started, a silent installer refused to replace it and a "
+              "silent uninstaller to remove it while it ran (code 2), and it kept its settings "
+              "and ended with code 0")
         uninstall(prefix, places)
         check(os.path.isfile(os.path.join(places.kept_folder, "settings.ini")),
               "uninstalling removed the player's kept settings without being asked")
