@@ -83,7 +83,9 @@ class Run {
   std::string finish() {
     while (pumpOnce()) {
     }
-    if (Clock::now() >= deadline_) kill(pid_, SIGKILL);
+    // Without a verdict the checker is of no more use, and one that stopped
+    // talking but not running would otherwise be waited for without end.
+    if (verdict_.empty() || Clock::now() >= deadline_) kill(pid_, SIGKILL);
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }

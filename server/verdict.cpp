@@ -9,8 +9,11 @@ Verdict verdictFrom(const std::string& line) {
   std::string kind;
   in >> kind;
   Verdict v;
-  if (kind == "finished" && in >> v.score >> v.frames >> v.words) {
+  if (kind == "finished" && in >> v.score >> v.frames) {
+    // The version is the rest of the line, as the replay gave it: it may be
+    // empty or hold spaces.
     v.kind = Verdict::Finished;
+    std::getline(in >> std::ws, v.words);
   } else if (kind == "astray" && in >> v.second) {
     v.kind = Verdict::Astray;
   } else if (kind == "damaged") {

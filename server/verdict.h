@@ -1,5 +1,6 @@
 // What the checker says of one replay, one line on its standard output:
 //   finished <score> <frames> <version>   played to its end, every check held
+//                                         (the version: the rest of the line)
 //   astray <second>                       went another way than recorded
 //   damaged <words>                       not a replay the game can read
 //   ticket <seed>                         recorded on another seed

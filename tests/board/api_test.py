@@ -61,6 +61,18 @@ class Taken(unittest.TestCase):
         self.assertEqual((status, replay), (200, data))
         self.assertEqual(headers["Content-Type"], "application/octet-stream")
 
+    def test_a_game_whatever_version_text_it_carries(self):
+        # The version is the recording program's own words, not the board's:
+        # none at all, or words with spaces, are still a game.
+        for version in (b"", b"1.0 beta"):
+            with self.subTest(version):
+                address = Address.next()
+                ticket, data = fixture.played(address)
+                n = data[6]
+                relabelled = with_sum(data[:6] + bytes([len(version)]) + version + data[7 + n:-4])
+                status, taken = fixture.send(ticket, relabelled, address=address)
+                self.assertEqual(status, 201, taken)
+
     def test_places_count_every_better_game(self):
         address = Address.next()
         ticket, data = fixture.played(address, style="careless")

@@ -79,6 +79,10 @@ TEST(BoardVerdict, EachLineOfTheCheckerAndNothingElse) {
   EXPECT_EQ(finished.frames, 2640u);
   EXPECT_EQ(finished.words, "1.0.0");
   EXPECT_EQ(board::verdictFrom("damaged is truncated").words, "is truncated");
+  // A replay's version text may be empty or hold spaces: still a game.
+  EXPECT_EQ(board::verdictFrom("finished 68 317 ").kind, Verdict::Finished);
+  EXPECT_EQ(board::verdictFrom("finished 68 317 ").words, "");
+  EXPECT_EQ(board::verdictFrom("finished 68 317 1.0 beta").words, "1.0 beta");
 }
 
 TEST(BoardListen, AddressesAndPorts) {
