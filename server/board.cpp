@@ -177,6 +177,19 @@ Reply Board::refuse(const std::string& reason, const std::string& message) {
   return reply;
 }
 
+bool Board::answers(const std::string& path) {
+  return path.starts_with("/api/") || path == "/healthz" || path == "/metrics";
+}
+
+std::string Board::routeOf(const std::string& path) {
+  if (path == "/api/tickets") return "tickets";
+  if (path == "/api/games") return "games";
+  if (path == "/api/board") return "board";
+  if (path.starts_with("/api/games/")) return "replay";
+  if (path == "/healthz" || path == "/metrics") return path.substr(1);
+  return answers(path) ? "other" : "site";
+}
+
 void Board::handle(const Request& request, const Answer& answer) {
   // Any page may use the API: it reads no cookie and trusts no origin.
   if (!request.path.starts_with("/api/")) return route(request, answer);

@@ -44,6 +44,10 @@ class Board {
   Board(Store& store, Checks& checks) : store_(store), checks_(checks) {}
   // Answers `request` through `answer`, now or once its game is checked.
   void handle(const Request& request, const Answer& answer);
+  // Whether a path is the board's; every other is the site's.
+  static bool answers(const std::string& path);
+  // The route a path takes, as metrics name it: a few names, whatever comes.
+  static std::string routeOf(const std::string& path);
   Metrics& metrics() { return metrics_; }
 
  private:

@@ -37,16 +37,6 @@ struct Exchange {
   bool suspended = false;
 };
 
-std::string routeOf(const Request& r) {
-  if (r.path == "/api/tickets") return "tickets";
-  if (r.path == "/api/games") return "games";
-  if (r.path == "/api/board") return "board";
-  if (r.path.starts_with("/api/games/")) return "replay";
-  if (r.path == "/healthz" || r.path == "/metrics") return r.path.substr(1);
-  if (r.path.starts_with("/api/")) return "other";
-  return "site";
-}
-
 std::string peerAddress(MHD_Connection* connection) {
   const MHD_ConnectionInfo* info =
       MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
@@ -131,7 +121,7 @@ struct HttpServer::Impl {
     MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
     const MHD_Result queued = MHD_queue_response(ex.connection, unsigned(status), response);
     MHD_destroy_response(response);
-    board.metrics().request(routeOf(ex.request), status,
+    board.metrics().request(Board::routeOf(ex.request.path), status,
                             std::chrono::duration<double>(Steady::now() - ex.start).count());
     return queued;
   }
@@ -183,8 +173,7 @@ struct HttpServer::Impl {
     ex->handled = true;
     lock.unlock();
     const Request& r = ex->request;
-    const bool api = r.path.starts_with("/api/") || r.path == "/healthz" || r.path == "/metrics";
-    if (!api) return serveSite(*ex);
+    if (!Board::answers(r.path)) return serveSite(*ex);
     handle(r, [ex](Reply reply) {
       std::lock_guard guard(ex->mutex);
       ex->reply = std::move(reply);
