@@ -214,10 +214,10 @@ int32_t fittingScale() { return 1; }
 void setWindowScale(int32_t) {}
 
 // The page covers the screen through the browser's Fullscreen API, which
-// answers a player's key or touch only: a kept setting alone opens no page so.
-void setFullscreen(int32_t on) {
-  if (state.page) yule_setFullscreen(on);
-}
+// answers only inside a player's key or touch: the page's own handlers
+// (F11, Alt+Enter, the touch control) ask for it there, and neither a kept
+// setting nor the game's later frame can.
+void setFullscreen(int32_t) {}
 
 int32_t fullscreen() { return state.page ? yule_isFullscreen() : 0; }
 

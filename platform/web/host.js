@@ -122,6 +122,18 @@ mergeInto(LibraryManager.library, {
         H.keyEvents.push(number + (down ? 256 : 0));
       H.held[number] = down ? 1 : 0;
       if (H.gameKeys[number] && !event.ctrlKey && !event.metaKey && !event.altKey) event.preventDefault();
+      // The browser lets a page cover the screen only inside a player's
+      // press: the game's frame that sees the keys comes after it, too late.
+      var enter = event.code === 'Enter' || event.code === 'NumpadEnter';
+      if (down && !event.repeat && (event.code === 'F11' || (enter && event.altKey))) H.toggleFullscreen();
+    },
+
+    toggleFullscreen: function() {
+      if (!document.fullscreenEnabled) return;
+      if (!document.fullscreenElement)
+        document.documentElement.requestFullscreen().catch(function() {});
+      else
+        document.exitFullscreen().catch(function() {});
     },
 
     onPointer: function(event) {
@@ -486,15 +498,6 @@ mergeInto(LibraryManager.library, {
 
   yule_setCaption: function(caption) {
     document.title = UTF8ToString(caption);
-  },
-
-  yule_setFullscreen: function(on) {
-    if (typeof document === 'undefined' || !document.fullscreenEnabled) return;
-    // Refused without a gesture: the game stays as it is.
-    if (on && !document.fullscreenElement)
-      document.documentElement.requestFullscreen().catch(function() {});
-    else if (!on && document.fullscreenElement)
-      document.exitFullscreen().catch(function() {});
   },
 
   yule_isFullscreen: function() {

@@ -34,7 +34,6 @@ void yule_takePointer(int32_t* xyButton);
 void yule_setCaption(const char* caption);
 // Asks the browser to show the page over the whole screen (non-zero), or
 // to leave it; 1 while it does.
-void yule_setFullscreen(int32_t on);
 int32_t yule_isFullscreen();
 void yule_showMessage(const char* caption, const char* text);
 // The page's URL query parameter `name`, malloc'd; null when not given.
